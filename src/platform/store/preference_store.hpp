@@ -1,0 +1,59 @@
+#pragma once
+// The persistent key store behind everything the game remembers between launches: text keys mapped to
+// an int, a float or a string. Backed by SQLite; every Set is durable when it returns.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wobble {
+
+class PreferenceStore {
+ public:
+  // Opens or creates the store file. A file that is unreadable or corrupt is renamed aside
+  // ("<name>.corrupt-<timestamp>") and a fresh store is used; a store that cannot be created at all
+  // keeps values in memory only. Either case logs one line and never throws.
+  explicit PreferenceStore(const std::filesystem::path& path);
+  // A store that lives in memory only.
+  PreferenceStore();
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  // A key remembers the type it was last written with; reading it as another type gives the default.
+  int GetInt(std::string_view key, int defaultValue) const;
+  float GetFloat(std::string_view key, float defaultValue) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue) const;
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);  // NaN is refused with a log line
+  void SetString(std::string_view key, std::string_view value);
+  // True for a key written with any type.
+  bool HasKey(std::string_view key) const;
+
+  // False when values are kept in memory only (no file could be used).
+  bool IsPersistent() const;
+  // The file in use; empty when memory-only.
+  std::filesystem::path Path() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The process-wide store at Paths::UserDataDir()/prefs.db, opened on first use.
+namespace Prefs {
+int GetInt(std::string_view key, int defaultValue);
+float GetFloat(std::string_view key, float defaultValue);
+std::string GetString(std::string_view key, std::string_view defaultValue);
+void SetInt(std::string_view key, int value);
+void SetFloat(std::string_view key, float value);
+void SetString(std::string_view key, std::string_view value);
+bool HasKey(std::string_view key);
+
+// Closes the current store; the next call opens `path`, or the default file when `path` is empty.
+void Reset(const std::filesystem::path& path = {});
+// Replaces the current store with an empty memory-only one.
+void UseMemoryOnly();
+}  // namespace Prefs
+
+}  // namespace wobble
