@@ -1,0 +1,109 @@
+#include "platform/runtime/settings.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/paths.hpp"
+
+namespace wobble {
+namespace {
+
+using Json = nlohmann::json;
+
+struct TextField {
+  const char* name;
+  std::string Settings::*member;
+  bool adUnitId;
+};
+
+constexpr TextField kTextFields[] = {
+    {"geolocationUrl", &Settings::geolocationUrl, false},
+    {"rewardedAdUnitIdIos", &Settings::rewardedAdUnitIdIos, true},
+    {"rewardedAdUnitIdAndroid", &Settings::rewardedAdUnitIdAndroid, true},
+    {"moreGamesLink", &Settings::moreGamesLink, false},
+    {"privacyPolicyLink", &Settings::privacyPolicyLink, false},
+    {"termsOfUseLink", &Settings::termsOfUseLink, false},
+    {"facebookPageLink", &Settings::facebookPageLink, false},
+    {"instagramPageLink", &Settings::instagramPageLink, false},
+    {"storeReviewLinkIos", &Settings::storeReviewLinkIos, false},
+    {"supportEmail", &Settings::supportEmail, false},
+    {"productName", &Settings::productName, false},
+    {"applicationIdentifier", &Settings::applicationIdentifier, false},
+    {"analyticsCollectorUrl", &Settings::analyticsCollectorUrl, false},
+};
+constexpr const char* kConnectivityCheck = "connectivityCheck";
+
+bool IsAdUnitId(std::string_view s) {
+  if (s.size() != 16) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+const TextField* FindTextField(std::string_view name) {
+  for (const auto& f : kTextFields)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+Settings Settings::LoadFrom(const std::filesystem::path& path) {
+  Settings settings;
+  const std::string where = "settings file " + path.string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    Log::Warning(where + " not found; using built-in settings");
+    return settings;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    Log::Warning(where + " cannot be read; using built-in settings");
+    return settings;
+  }
+  const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    Log::Warning(where + (doc.is_discarded() ? " is not valid JSON" : " does not hold a JSON object") +
+                 "; using built-in settings");
+    return settings;
+  }
+
+  for (const auto& [name, value] : doc.items()) {
+    if (name == kConnectivityCheck) {
+      if (value.is_boolean())
+        settings.connectivityCheck = value.get<bool>();
+      else
+        Log::Warning(where + ": \"" + name + "\" must be true or false; keeping the built-in value");
+      continue;
+    }
+    const TextField* field = FindTextField(name);
+    if (!field) {
+      Log::Warning(where + ": unknown field \"" + name + "\" ignored");
+      continue;
+    }
+    if (!value.is_string()) {
+      Log::Warning(where + ": \"" + name + "\" must be a string; keeping the built-in value");
+      continue;
+    }
+    const std::string& s = value.get_ref<const std::string&>();
+    if (field->adUnitId && !IsAdUnitId(s)) {
+      Log::Warning(where + ": \"" + name + "\" must be 16 lowercase hex digits; keeping the built-in value");
+      continue;
+    }
+    settings.*(field->member) = s;
+  }
+  return settings;
+}
+
+const Settings& Settings::Get() {
+  static const Settings settings = LoadFrom(Paths::AssetsDir() / "settings.json");
+  return settings;
+}
+
+}  // namespace wobble

@@ -1,0 +1,37 @@
+#pragma once
+// Values the shipped build is configured with (service endpoints, outside links, ad unit ids), read once
+// from assets/settings.json. Every field has a built-in default equal to the shipped file's value.
+#include <filesystem>
+#include <string>
+
+namespace wobble {
+
+struct Settings {
+  std::string geolocationUrl = "http://ip-api.com/json";
+  // Sixteen lowercase hex digits each.
+  std::string rewardedAdUnitIdIos = "3f9a1c7e5b2d4086";
+  std::string rewardedAdUnitIdAndroid = "8e41b0d62c9f7a35";
+  // An empty link hides the button that opens it.
+  std::string moreGamesLink = "https://wobbleparty.example/games";
+  std::string privacyPolicyLink = "https://wobbleparty.example/privacy";
+  std::string termsOfUseLink = "https://wobbleparty.example/terms";
+  std::string facebookPageLink = "https://wobbleparty.example/follow/facebook";
+  std::string instagramPageLink = "https://wobbleparty.example/follow/instagram";
+  std::string storeReviewLinkIos = "https://wobbleparty.example/review/ios";
+  std::string supportEmail = "support@wobbleparty.example";
+  std::string productName = "Wobble Party";
+  std::string applicationIdentifier = "com.wobbleparty.game";
+  // Where the analytics event log is shipped; empty keeps it local.
+  std::string analyticsCollectorUrl;
+  bool connectivityCheck = true;
+
+  bool operator==(const Settings&) const = default;
+
+  // The settings of this run, loaded from Paths::AssetsDir()/settings.json on first use.
+  static const Settings& Get();
+  // Reads a settings file: a missing or malformed file gives the defaults, a bad field keeps its default,
+  // each with one log line.
+  static Settings LoadFrom(const std::filesystem::path& path);
+};
+
+}  // namespace wobble
