@@ -1,0 +1,106 @@
+// wobble: the game. Developer options:
+//   --headless         no window, no GL, no audio device; frames on a virtual clock
+//   --data-dir DIR     user data folder (also WOBBLE_DATA_DIR)
+//   --seed N           seed of the shared random generator
+//   --frames N         run N frames and quit
+//   --scene NAME       start in this scene instead of the splash screen
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/paths.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/scene.hpp"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;
+  std::string scene;
+  std::string dataDir;
+  bool hasSeed = false;
+  unsigned seed = 0;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n");
+}
+
+bool ParseNumber(std::string_view text, long long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const std::string s(text);
+  out = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&](std::string_view& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    long long n = 0;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return false;
+      o.dataDir = v;
+    } else if (a == "--seed") {
+      if (!value(v) || !ParseNumber(v, n)) return false;
+      o.hasSeed = true;
+      o.seed = static_cast<unsigned>(n);
+    } else if (a == "--frames") {
+      if (!value(v) || !ParseNumber(v, n) || n < 0) return false;
+      o.frames = n;
+    } else if (a == "--scene") {
+      if (!value(v)) return false;
+      o.scene = v;
+    } else if (a == "--help" || a == "-h") {
+      return false;
+    } else {
+      std::fprintf(stderr, "wobble: unknown option %s\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!Parse(argc, argv, opt)) {
+    Usage();
+    return 2;
+  }
+  if (!opt.dataDir.empty()) wobble::Paths::SetUserDataDir(opt.dataDir);
+  if (opt.hasSeed) wobble::Random::InitState(opt.seed);
+
+  std::string scene = opt.scene.empty() ? wobble::SceneManager::NameOfBuildIndex(0) : opt.scene;
+  if (!wobble::SceneManager::IsRegistered(scene)) {
+    std::fprintf(stderr, "wobble: no scene named %s\n", scene.c_str());
+    return 2;
+  }
+
+  wobble::App app(wobble::AppOptions{.virtualClock = opt.headless});
+  wobble::Time::SetTargetFrameRate(60);
+  wobble::SceneManager::LoadScene(scene);
+  const auto start = std::chrono::steady_clock::now();
+  app.Run(opt.frames);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  wobble::Log::Info("wobble: " + std::to_string(wobble::Time::frameCount()) + " frames, " +
+                    std::to_string(wobble::Time::unscaledTime()) + " s of game time in " +
+                    std::to_string(wall) + " s, scene " + wobble::SceneManager::GetActiveScene().name());
+  return 0;
+}

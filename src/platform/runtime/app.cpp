@@ -1,0 +1,134 @@
+#include "platform/runtime/app.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/scheduler.hpp"
+#include "platform/runtime/tasks.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/engine.hpp"
+
+namespace wobble {
+namespace {
+App* gCurrent = nullptr;
+
+struct SystemEntry {
+  FrameSystem* system;
+  int order;
+};
+std::vector<SystemEntry>& Systems() {
+  static std::vector<SystemEntry> systems;
+  return systems;
+}
+
+template <class Fn>
+void ForEachSystem(Fn&& fn) {
+  auto copy = Systems();
+  for (auto& e : copy) fn(*e.system);
+}
+
+std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+float Time::realtimeSinceStartup() {
+  if (virtualClock_) return static_cast<float>(unscaledTime_);
+  return std::chrono::duration<float>(std::chrono::steady_clock::now() - gStart).count();
+}
+
+namespace FrameSystems {
+void Add(FrameSystem* system, int order) {
+  auto& s = Systems();
+  for (auto& e : s)
+    if (e.system == system) return;
+  s.push_back({system, order});
+  std::stable_sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+}
+void Remove(FrameSystem* system) {
+  auto& s = Systems();
+  s.erase(std::remove_if(s.begin(), s.end(), [&](const auto& e) { return e.system == system; }), s.end());
+}
+}  // namespace FrameSystems
+
+App::App(AppOptions options) : options_(options) {
+  if (gCurrent) Log::Info("a second App replaces the first");
+  gCurrent = this;
+  Engine::Reset();
+  ForEachSystem([](FrameSystem& s) { s.Reset(); });
+  Time::Reset();
+  Time::virtualClock_ = options.virtualClock;
+  gStart = std::chrono::steady_clock::now();
+}
+
+App::~App() {
+  Engine::Reset();
+  ForEachSystem([](FrameSystem& s) { s.Reset(); });
+  MainThread::Pump();
+  Time::Reset();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+App* App::Current() {
+  return gCurrent;
+}
+
+void App::Step(float dt) {
+  dt = std::max(0.0f, dt);
+  Time::frameCount_++;
+  Time::unscaledDeltaTime_ = dt;
+  Time::unscaledTime_ += dt;
+  Time::deltaTime_ = std::min(dt, Time::kMaximumDeltaTime) * Time::timeScale_;
+  Time::time_ += Time::deltaTime_;
+
+  MainThread::Pump();
+  ForEachSystem([](FrameSystem& s) { s.BeginFrame(); });
+  Engine::RunPendingStarts();
+
+  // Fixed steps: as many as the scaled time owes, none while the time scale is 0.
+  accumulator_ += Time::deltaTime_;
+  constexpr double kStep = Time::kFixedDeltaTime;
+  while (accumulator_ >= kStep - 1e-7) {
+    accumulator_ -= kStep;
+    Time::inFixedStep_ = true;
+    Time::fixedTime_ += kStep;
+    Time::fixedStepCount_++;
+    Engine::RunFixedUpdates();
+    ForEachSystem([](FrameSystem& s) { s.PhysicsStep(Time::kFixedDeltaTime); });
+    Scheduler::RunRoutines(RoutineWait::kFixedUpdate);
+    Time::inFixedStep_ = false;
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+
+  Engine::RunPendingStarts();
+  Engine::RunUpdates();
+  Scheduler::RunRoutines(RoutineWait::kSeconds);
+  Scheduler::RunInvokes();
+  const float delta = Time::deltaTime_, unscaled = Time::unscaledDeltaTime_;
+  ForEachSystem([&](FrameSystem& s) { s.AfterUpdate(delta, unscaled); });
+  Engine::RunLateUpdates();
+  ForEachSystem([](FrameSystem& s) { s.Draw(); });
+  Scheduler::RunRoutines(RoutineWait::kEndOfFrame);
+  Engine::FlushDestroyed();
+  Engine::AdvanceSceneLoads();
+}
+
+void App::Run(int64_t maxFrames) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (int64_t frame = 0; !quit_ && (maxFrames < 0 || frame < maxFrames); ++frame) {
+    const int fps = Time::targetFrameRate();
+    if (options_.virtualClock) {
+      Step(1.0f / static_cast<float>(fps > 0 ? fps : 60));
+      continue;
+    }
+    const auto start = Clock::now();
+    Step(std::chrono::duration<float>(start - last).count());
+    last = start;
+    if (fps > 0) std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
+  }
+}
+
+}  // namespace wobble

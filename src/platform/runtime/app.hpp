@@ -1,0 +1,52 @@
+#pragma once
+// The main loop. Each frame follows docs/frame-order.md. Tests drive it on a virtual clock with Step(dt);
+// the game runs it with Run(), on a real clock with a frame limiter when windowed.
+#include <cstdint>
+
+namespace wobble {
+
+// A layer of the engine that takes part in every frame (input, physics, tweens, drawing). Systems add
+// themselves when they are first used and are told to reset when an App starts or ends.
+class FrameSystem {
+ public:
+  virtual ~FrameSystem() = default;
+  virtual void BeginFrame() {}                 // input
+  virtual void PhysicsStep(float /*step*/) {}  // inside each fixed step, after fixed updates
+  virtual void AfterUpdate(float /*dt*/, float /*unscaledDt*/) {}  // tweens
+  virtual void Draw() {}
+  virtual void Reset() {}
+};
+
+namespace FrameSystems {
+// Lower order runs first within a phase.
+void Add(FrameSystem* system, int order);
+void Remove(FrameSystem* system);
+}  // namespace FrameSystems
+
+struct AppOptions {
+  bool virtualClock = true;  // each frame lasts exactly 1 / target frame rate (or 1/60)
+};
+
+class App {
+ public:
+  explicit App(AppOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  static App* Current();
+
+  // One frame of exactly dt unscaled seconds.
+  void Step(float dt);
+  // Runs frames until Quit() or maxFrames (when >= 0).
+  void Run(int64_t maxFrames = -1);
+  void Quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+ private:
+  AppOptions options_;
+  double accumulator_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace wobble

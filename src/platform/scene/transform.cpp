@@ -1,0 +1,261 @@
+#include "platform/scene/transform.hpp"
+
+#include <algorithm>
+
+#include "platform/runtime/log.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace wobble {
+namespace {
+uint64_t gPoseCounter = 0;
+
+Vec3 SafeInverse(const Vec3& s) {
+  auto inv = [](float v) { return std::abs(v) > 1e-12f ? 1.0f / v : 0.0f; };
+  return Vec3(inv(s.x), inv(s.y), inv(s.z));
+}
+}  // namespace
+
+Transform* Transform::parent() const {
+  return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+
+Transform* Transform::root() const {
+  SceneObject* o = owner_;
+  while (o->parent_) o = o->parent_;
+  return &o->transform_;
+}
+
+size_t Transform::childCount() const {
+  return owner_->children_.size();
+}
+
+Transform* Transform::GetChild(size_t index) const {
+  return index < owner_->children_.size() ? &owner_->children_[index]->transform_ : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    const Transform* next = nullptr;
+    if (name == ".") {
+      next = at;
+    } else if (name == "..") {
+      next = at->parent();
+    } else {
+      for (const auto& c : at->owner_->children_)
+        if (c->name_ == name) {
+          next = &c->transform_;
+          break;
+        }
+    }
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent())
+    if (t == other) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
+  if (newParent == parent()) return;
+  if (newParent && newParent->IsChildOf(this)) {
+    Log::Info("cannot parent \"" + owner_->name_ + "\" under its own child \"" + newParent->owner_->name_ +
+              "\"");
+    return;
+  }
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+  Scene* scene = owner_->scene();
+  std::unique_ptr<SceneObject> owned = Engine::Detach(*owner_);
+  if (!owned) {
+    Log::Info("cannot re-parent \"" + owner_->name_ + "\": it belongs to a template");
+    return;
+  }
+  if (newParent) {
+    owned->parent_ = newParent->owner_;
+    newParent->owner_->children_.push_back(std::move(owned));
+  } else {
+    Scene* target = scene ? scene : &Engine::ActiveScene();
+    owned->scene_ = target;
+    target->roots_.push_back(std::move(owned));
+  }
+  if (keepWorldPose) {
+    if (Transform* p = parent()) {
+      const Quat inv = glm::inverse(p->rotation());
+      localPosition_ = p->InverseTransformPoint(worldPos);
+      localRotation_ = Math::Normalized(inv * worldRot);
+      localScale_ = worldScale * SafeInverse(p->lossyScale());
+    } else {
+      localPosition_ = worldPos;
+      localRotation_ = worldRot;
+      localScale_ = worldScale;
+    }
+  }
+  MarkDirty();
+  owner_->RefreshActive(newParent ? newParent->owner_->activeInHierarchy_ : true);
+}
+
+int Transform::GetSiblingIndex() const {
+  const auto& list = owner_->parent_ ? owner_->parent_->children_
+                                     : (owner_->scene_ ? owner_->scene_->roots_ : owner_->children_);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == owner_) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto* list =
+      owner_->parent_ ? &owner_->parent_->children_ : (owner_->scene_ ? &owner_->scene_->roots_ : nullptr);
+  if (!list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](const auto& p) { return p.get() == owner_; });
+  if (it == list->end()) return;
+  std::unique_ptr<SceneObject> self = std::move(*it);
+  list->erase(it);
+  index = std::clamp(index, 0, static_cast<int>(list->size()));
+  list->insert(list->begin() + index, std::move(self));
+}
+
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
+
+void Transform::MarkDirty() {
+  // Descendants are walked even when already dirty: their versions must move too.
+  poseVersion_ = ++gPoseCounter;
+  dirty_ = true;
+  for (const auto& c : owner_->children_) c->transform_.MarkDirty();
+}
+
+void Transform::Refresh() const {
+  if (!dirty_) return;
+  if (const Transform* p = parent()) {
+    p->Refresh();
+    worldRotation_ = Math::Normalized(p->worldRotation_ * localRotation_);
+    worldScale_ = p->worldScale_ * localScale_;
+    worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = Math::Normalized(q);
+  MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+Vec3 Transform::position() const {
+  Refresh();
+  return worldPosition_;
+}
+Quat Transform::rotation() const {
+  Refresh();
+  return worldRotation_;
+}
+Vec3 Transform::lossyScale() const {
+  Refresh();
+  return worldScale_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+  if (const Transform* par = parent())
+    localPosition_ = par->InverseTransformPoint(p);
+  else
+    localPosition_ = p;
+  MarkDirty();
+}
+
+void Transform::SetRotation(const Quat& q) {
+  if (const Transform* par = parent())
+    localRotation_ = Math::Normalized(glm::inverse(par->rotation()) * q);
+  else
+    localRotation_ = Math::Normalized(q);
+  MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+  if (const Transform* par = parent()) {
+    localPosition_ = par->InverseTransformPoint(p);
+    localRotation_ = Math::Normalized(glm::inverse(par->rotation()) * q);
+  } else {
+    localPosition_ = p;
+    localRotation_ = Math::Normalized(q);
+  }
+  MarkDirty();
+}
+
+void Transform::Translate(const Vec3& delta, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
+  const Quat r = Math::Euler(eulerDegrees);
+  if (worldSpace)
+    SetRotation(r * rotation());
+  else
+    SetLocalRotation(localRotation_ * r);
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+  const Quat r = Math::AngleAxis(degrees, axis);
+  SetPositionAndRotation(point + r * (position() - point), r * rotation());
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+  const Vec3 d = target - position();
+  if (glm::dot(d, d) < 1e-12f) return;
+  SetRotation(Math::LookRotation(d, worldUp));
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+  Refresh();
+  return worldPosition_ + worldRotation_ * (worldScale_ * local);
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+  Refresh();
+  return SafeInverse(worldScale_) * (glm::inverse(worldRotation_) * (world - worldPosition_));
+}
+
+Vec3 Transform::TransformVector(const Vec3& local) const {
+  Refresh();
+  return worldRotation_ * (worldScale_ * local);
+}
+
+Vec3 Transform::InverseTransformVector(const Vec3& world) const {
+  Refresh();
+  return SafeInverse(worldScale_) * (glm::inverse(worldRotation_) * world);
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+  Refresh();
+  Mat4 m = glm::mat4_cast(worldRotation_);
+  m[0] *= worldScale_.x;
+  m[1] *= worldScale_.y;
+  m[2] *= worldScale_.z;
+  m[3] = Vec4(worldPosition_, 1.0f);
+  return m;
+}
+
+}  // namespace wobble

@@ -1,0 +1,93 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent, with the world pose cached.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/math/math.hpp"
+#include "platform/scene/object.hpp"
+
+namespace wobble {
+
+class SceneObject;
+
+class Transform : public Object {
+ public:
+  explicit Transform(SceneObject* owner) : owner_(owner) {}
+
+  SceneObject* gameObject() const { return owner_; }
+
+  // Hierarchy (the owning scene objects hold the children, in sibling order).
+  Transform* parent() const;
+  Transform* root() const;
+  size_t childCount() const;
+  Transform* GetChild(size_t index) const;
+  // A child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* other) const;  // true for itself too
+  // keepWorldPose keeps the world position, rotation and (as far as it can) scale.
+  void SetParent(Transform* parent, bool keepWorldPose = true);
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+
+  // Local pose.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const { return Math::EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
+
+  // World pose.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
+  Vec3 eulerAngles() const { return Math::EulerAngles(rotation()); }
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(Math::Euler(degrees)); }
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  void SetForward(const Vec3& f) { SetRotation(Math::LookRotation(f)); }
+
+  void Translate(const Vec3& delta, bool worldSpace = false);
+  void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
+  void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+  void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+
+  // Conversions between local and world space.
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+  Vec3 TransformVector(const Vec3& local) const;
+  Vec3 InverseTransformVector(const Vec3& world) const;
+  Mat4 localToWorldMatrix() const;
+
+  // Rises whenever the world pose changes (own or an ancestor's), for systems mirroring transforms.
+  uint64_t poseVersion() const { return poseVersion_; }
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  void MarkDirty();
+  void Refresh() const;
+
+  SceneObject* owner_;
+  Vec3 localPosition_{0};
+  Quat localRotation_ = Math::Identity();
+  Vec3 localScale_{1};
+  mutable Vec3 worldPosition_{0};
+  mutable Quat worldRotation_ = Math::Identity();
+  mutable Vec3 worldScale_{1};
+  mutable bool dirty_ = true;
+  uint64_t poseVersion_ = 0;
+};
+
+}  // namespace wobble
