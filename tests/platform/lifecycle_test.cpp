@@ -275,7 +275,8 @@ class Probe : public Component {
 class SceneLoadTest : public LifecycleTest {
  protected:
   static void SetUpTestSuite() {
-    SceneManager::Register("TestSceneA", 90, [](Scene&) { SceneObject::Create("InA")->AddComponent<Probe>(); });
+    SceneManager::Register("TestSceneA", 90,
+                           [](Scene&) { SceneObject::Create("InA")->AddComponent<Probe>(); });
     SceneManager::Register("TestSceneB", 91, [](Scene&) {
       SceneObject::Create("InB");
       gEvents.push_back("built B");

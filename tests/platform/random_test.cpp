@@ -56,7 +56,8 @@ TEST(RandomTest, SameSeedSameSequenceAndTheSharedGeneratorIsSeedable) {
 
 TEST(MathTest, EulerAnglesTurnAboutZThenXThenY) {
   const Quat q = Math::Euler(30, 45, 60);
-  const Quat expected = Math::AngleAxis(45, {0, 1, 0}) * Math::AngleAxis(30, {1, 0, 0}) * Math::AngleAxis(60, {0, 0, 1});
+  const Quat expected =
+      Math::AngleAxis(45, {0, 1, 0}) * Math::AngleAxis(30, {1, 0, 0}) * Math::AngleAxis(60, {0, 0, 1});
   EXPECT_NEAR(Math::Angle(q, expected), 0, 1e-3);
   const Vec3 back = Math::EulerAngles(Math::Euler(-30, 400, 10));
   EXPECT_NEAR(back.x, 330, 1e-3);

@@ -92,8 +92,9 @@ TEST_F(RoutineTest, NextFrameUntilEndOfFrameAndNestedRoutines) {
   app.Step(0.1f);  // frame 2 reaches the inner routine's 0.2 s
   host->flag = true;
   app.Step(0.1f);  // frame 3: the condition holds, and the outer routine sees its child finished
-  const std::vector<std::string> expected = {"frame 0", "outer start", "inner start", "frame 1", "end of frame",
-                                             "frame 2", "inner done",  "flag seen",   "outer done"};
+  const std::vector<std::string> expected = {"frame 0",    "outer start",  "inner start",
+                                             "frame 1",    "end of frame", "frame 2",
+                                             "inner done", "flag seen",    "outer done"};
   EXPECT_EQ(host->log, expected);
 }
 
@@ -172,7 +173,8 @@ TEST_P(FixedStepTest, FixedStepsFollowScaledTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FixedStepTest,
-                         ::testing::Values(StepCase{0.0f, 1 / 60.0f, 60, 0}, StepCase{1.0f, 1 / 60.0f, 60, 50},
+                         ::testing::Values(StepCase{0.0f, 1 / 60.0f, 60, 0},
+                                           StepCase{1.0f, 1 / 60.0f, 60, 50},
                                            StepCase{2.0f, 1 / 60.0f, 60, 100}, StepCase{1.0f, 0.05f, 1, 2},
                                            StepCase{1.0f, 0.01f, 3, 1}, StepCase{1.0f, 1.0f, 1, 16}));
 
