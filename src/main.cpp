@@ -14,6 +14,7 @@
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/paths.hpp"
 #include "platform/runtime/random.hpp"
+#include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   }
   if (!opt.dataDir.empty()) wobble::Paths::SetUserDataDir(opt.dataDir);
   if (opt.hasSeed) wobble::Random::InitState(opt.seed);
+  wobble::Settings::Get();  // read once, at start
 
   std::string scene = opt.scene.empty() ? wobble::SceneManager::NameOfBuildIndex(0) : opt.scene;
   if (!wobble::SceneManager::IsRegistered(scene)) {

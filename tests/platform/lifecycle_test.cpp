@@ -355,3 +355,37 @@ TEST_F(SceneLoadTest, SingletonSurvivesSceneChangesAndLaterCopiesDestroyThemselv
 
 }  // namespace
 }  // namespace wobble
+
+namespace wobble {
+namespace {
+
+TEST(TransformTest, PointAndDirectionConversionsRoundTripThroughScaledRotatedParents) {
+  App app;
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->transform().SetPositionAndRotation(Vec3(1, 2, 3), Math::Euler(10, 70, -20));
+  parent->transform().SetLocalScale(Vec3(2, 2, 2));
+  SceneObject* child = SceneObject::Create("child", &parent->transform());
+  child->transform().SetLocalPosition(Vec3(0, 0, 1));
+  child->transform().SetLocalRotation(Math::Euler(0, 90, 0));
+
+  const Vec3 p(0.5f, -1, 4);
+  const Vec3 world = child->transform().TransformPoint(p);
+  EXPECT_NEAR(glm::distance(child->transform().InverseTransformPoint(world), p), 0, 1e-4);
+  EXPECT_NEAR(glm::distance(child->transform().position(), parent->transform().TransformPoint(Vec3(0, 0, 1))),
+              0, 1e-5);
+  EXPECT_NEAR(glm::length(child->transform().TransformDirection(Vec3(0, 0, 1))), 1, 1e-5)
+      << "directions ignore scale";
+  EXPECT_NEAR(glm::length(child->transform().TransformVector(Vec3(0, 0, 1))), 2, 1e-5);
+  EXPECT_NEAR(glm::distance(child->transform().forward(), child->transform().rotation() * Vec3(0, 0, 1)), 0,
+              1e-6);
+
+  // Moving the parent moves the child and bumps its pose version.
+  const uint64_t before = child->transform().poseVersion();
+  parent->transform().SetPosition(Vec3(0));
+  EXPECT_GT(child->transform().poseVersion(), before);
+  EXPECT_NEAR(glm::distance(child->transform().position(), parent->transform().TransformPoint(Vec3(0, 0, 1))),
+              0, 1e-5);
+}
+
+}  // namespace
+}  // namespace wobble

@@ -1,6 +1,7 @@
 // Routines, delayed calls and the fixed step against the virtual clock.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,10 @@ struct StepCase {
   int frames;
   int expectedSteps;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << "scale " << c.timeScale << ", " << c.frames << " frames of " << c.frame << " s";
+}
 
 class FixedStepTest : public RoutineTest, public ::testing::WithParamInterface<StepCase> {};
 
