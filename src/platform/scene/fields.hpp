@@ -211,22 +211,23 @@ struct FieldCodec<std::vector<V>> {
   }
 };
 
-template <class C, class F>
-FieldInfo MakeField(const char* name, F C::*member) {
+// M is the class that declares the member: C itself or one of its bases.
+template <class C, class F, class M>
+FieldInfo MakeField(const char* name, F M::*member) {
+  static_assert(std::is_base_of_v<M, C>, "the field must belong to the registered class or a base");
   FieldInfo info;
   info.name = name;
   // A member pointer cannot travel through void*, so keep a static copy per field.
-  static_assert(sizeof(member) <= sizeof(void*) * 2);
-  auto* stored = new (F C::*)(member);
+  auto* stored = new (F M::*)(member);
   info.member = stored;
   info.read = [](Component& c, const void* m, const nlohmann::json& j, FieldReadContext& ctx,
                  std::string& err) {
-    auto mp = *static_cast<F C::*const*>(m);
+    auto mp = *static_cast<F M::*const*>(m);
     return FieldCodec<F>::Read(static_cast<C&>(c).*mp, j, ctx, err);
   };
   if constexpr (FieldCodec<F>::kHasRefs) {
     info.remap = [](Component& c, const void* m, const ObjectRemap& map) {
-      auto mp = *static_cast<F C::*const*>(m);
+      auto mp = *static_cast<F M::*const*>(m);
       FieldCodec<F>::Remap(static_cast<C&>(c).*mp, map);
     };
   } else {
