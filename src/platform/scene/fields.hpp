@@ -88,29 +88,15 @@ WOBBLE_PLAIN_CODEC(std::string, j.is_string())
 
 bool ReadFloats(const nlohmann::json& j, float* out, int n, std::string& err);
 
-template <>
-struct FieldCodec<Vec2> {
-  static bool Read(Vec2& v, const nlohmann::json& j, FieldReadContext&, std::string& e) {
-    return ReadFloats(j, &v.x, 2, e);
+// Vec2, Vec3 and Vec4 as arrays of numbers.
+template <glm::length_t N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+  static bool Read(glm::vec<N, float, glm::defaultp>& v, const nlohmann::json& j, FieldReadContext&,
+                   std::string& e) {
+    return ReadFloats(j, &v.x, N, e);
   }
   static constexpr bool kHasRefs = false;
-  static void Remap(Vec2&, const ObjectRemap&) {}
-};
-template <>
-struct FieldCodec<Vec3> {
-  static bool Read(Vec3& v, const nlohmann::json& j, FieldReadContext&, std::string& e) {
-    return ReadFloats(j, &v.x, 3, e);
-  }
-  static constexpr bool kHasRefs = false;
-  static void Remap(Vec3&, const ObjectRemap&) {}
-};
-template <>
-struct FieldCodec<Vec4> {
-  static bool Read(Vec4& v, const nlohmann::json& j, FieldReadContext&, std::string& e) {
-    return ReadFloats(j, &v.x, 4, e);
-  }
-  static constexpr bool kHasRefs = false;
-  static void Remap(Vec4&, const ObjectRemap&) {}
+  static void Remap(glm::vec<N, float, glm::defaultp>&, const ObjectRemap&) {}
 };
 // Written [x, y, z, w]; normalised, a near-zero one gives the identity.
 template <>
