@@ -4,12 +4,17 @@
 //   --seed N           seed of the shared random generator
 //   --frames N         run N frames and quit
 //   --scene NAME       start in this scene instead of the splash screen
+//   --screenshot FILE  write a PNG of the window after --frames frames (10 unless given), then quit
+//   --stats            print the renderer's counters and mean frame time as one JSON line at the end
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/render/renderer.hpp"
+#include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/paths.hpp"
@@ -25,13 +30,16 @@ struct Options {
   long long frames = -1;
   std::string scene;
   std::string dataDir;
+  std::string screenshot;
+  bool stats = false;
   bool hasSeed = false;
   unsigned seed = 0;
 };
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n");
+               "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
+               "              [--screenshot FILE] [--stats]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -67,6 +75,11 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--scene") {
       if (!value(v)) return false;
       o.scene = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return false;
+      o.screenshot = v;
+    } else if (a == "--stats") {
+      o.stats = true;
     } else if (a == "--help" || a == "-h") {
       return false;
     } else {
@@ -95,14 +108,34 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The window outlives the App, so that the App's last frame systems still have their context.
+  std::unique_ptr<wobble::Window> window;
+  if (!opt.headless) {
+    window = wobble::Window::Create({.vsync = !opt.stats});
+    if (!window) {
+      wobble::Log::Info("wobble: no window, running headless");
+      opt.headless = true;
+    }
+  }
+  if (!opt.screenshot.empty() && opt.frames < 0) opt.frames = 10;
+  bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request
+
   wobble::App app(wobble::AppOptions{.virtualClock = opt.headless});
   wobble::Time::SetTargetFrameRate(60);
   wobble::SceneManager::LoadScene(scene);
   const auto start = std::chrono::steady_clock::now();
-  app.Run(opt.frames);
+  if (opt.screenshot.empty()) {
+    app.Run(opt.frames);
+  } else {
+    // The last frame is the one written.
+    app.Run(opt.frames > 0 ? opt.frames - 1 : 0);
+    wobble::Screenshot::Request(opt.screenshot, [&shot](bool ok) { shot = ok; });
+    if (!app.quitRequested()) app.Run(1);
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   wobble::Log::Info("wobble: " + std::to_string(wobble::Time::frameCount()) + " frames, " +
                     std::to_string(wobble::Time::unscaledTime()) + " s of game time in " +
                     std::to_string(wall) + " s, scene " + wobble::SceneManager::GetActiveScene().name());
-  return 0;
+  if (opt.stats) std::printf("%s\n", wobble::Renderer::StatsJson().c_str());
+  return shot ? 0 : 1;
 }
