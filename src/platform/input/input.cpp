@@ -576,6 +576,10 @@ class InputSystem : public FrameSystem {
   void BeginFrame() override {
     State& s = S();
     EnsureControllers();
+    // The window's drawable size, read every frame: touches arrive normalised to it.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      if (SDL_Window* w = SDL_GL_GetCurrentWindow()) UpdateScreenFromWindow(SDL_GetWindowID(w));
+    }
     StepPointers();
     if (s.touch.enabled() && s.focused) {
       // The left mouse button works the on-screen controls like a finger.
