@@ -131,7 +131,7 @@ void main() {
   float ndl = dot(n, uTowardLight);
   // Wrapped diffuse: the light reaches a little past the terminator, for a soft cartoon falloff.
   float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
-  float shadow = ShadowAt(distance);
+  float shadow = diffuse > 0.0 ? ShadowAt(distance) : 1.0;  // no taps where the light cannot reach
   float direct = diffuse * mix(1.0, shadow, uShadowStrength);
   vec3 ambient = uAmbient * (0.82 + 0.18 * n.y);
   vec3 h = normalize(uTowardLight + v);
@@ -233,7 +233,7 @@ void main() {
     a *= 1.0 - smoothstep(0.3, 1.0, r);
     c *= 1.0 - 0.15 * r;
   } else {
-    c *= 0.85 + 0.15 * step(0.0, vCorner.x * vCorner.y);
+    c *= 0.8 + 0.2 * (vCorner.x * 0.5 + 0.5);  // a flat scrap catching the light along one edge
   }
   if (uSoft.x > 0.5) {
     float z = texture(uDepth, gl_FragCoord.xy / uTargetSize).r * 2.0 - 1.0;
