@@ -1,6 +1,7 @@
 // The renderer with a real GL context (Mesa's llvmpipe: under Xvfb, or with no X at all through SDL's
 // offscreen driver): a known scene drawn, written as a PNG, and a few of its pixels checked; quality changed
-// between frames; window events. Skipped only when no GL context can be made at all.
+// between frames; window events (close, focus, the fullscreen keys). Skipped only when no GL context can be
+// made at all.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -166,7 +167,7 @@ TEST_F(RenderScreenshotTest, KnownSceneLandsWhereTheCameraSaysWithItsShadow) {
   EXPECT_NEAR(unshaded.sum(), open.sum(), 12);
 }
 
-TEST_F(RenderScreenshotTest, WindowEventsQuitAndTrackFocus) {
+TEST_F(RenderScreenshotTest, WindowEventsQuitTrackFocusAndToggleFullscreen) {
   EXPECT_EQ(Window::Current(), window.get());
   EXPECT_GT(window->drawableWidth(), 0);
   EXPECT_TRUE(window->hasFocus());
@@ -183,6 +184,24 @@ TEST_F(RenderScreenshotTest, WindowEventsQuitAndTrackFocus) {
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   EventPump::Dispatch(e);
   EXPECT_TRUE(app->quitRequested());
+  // F11 and Alt+Enter toggle fullscreen; a held key's repeats do not.
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F11;
+  const bool before = window->isFullscreen();
+  EventPump::Dispatch(key);
+  EXPECT_NE(window->isFullscreen(), before);
+  key.key.repeat = 1;
+  EventPump::Dispatch(key);
+  EXPECT_NE(window->isFullscreen(), before);
+  key.key.repeat = 0;
+  key.key.keysym.sym = SDLK_RETURN;
+  key.key.keysym.mod = KMOD_LALT;
+  EventPump::Dispatch(key);
+  EXPECT_EQ(window->isFullscreen(), before);
+  key.key.keysym.mod = KMOD_NONE;  // Enter alone does nothing
+  EventPump::Dispatch(key);
+  EXPECT_EQ(window->isFullscreen(), before);
   // Only one window at a time.
   EXPECT_EQ(Window::Create({.width = 64, .height = 64}), nullptr);
 }
