@@ -60,7 +60,7 @@ void Build(Scene&) {
   camera->farClipPlane = 300;
 
   SceneObject* lightObject = SceneObject::Create("Directional Light");
-  lightObject->transform().SetEulerAngles({50, -35, 0});
+  lightObject->transform().SetEulerAngles({42, 58, 0});
   lightObject->AddComponent<Light>();
 
   const std::array<MaterialPtr, 6> materials = {
