@@ -85,6 +85,7 @@ class RenderScreenshotTest : public ::testing::Test {
     EXPECT_TRUE(written) << path;
     auto png = std::make_unique<Png>(path);
     EXPECT_TRUE(png->ok()) << path;
+    std::filesystem::remove(path);
     return png;
   }
 

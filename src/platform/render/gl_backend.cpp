@@ -595,7 +595,16 @@ void GlBackend::DrawWorld(const FrameData& f, int width, int height, RenderStats
   if (!ok_ || width <= 0 || height <= 0) return;
   const int samples = QualitySettings::antiAliasing();
   if (width != width_ || height != height_ || samples != askedSamples_) {
-    if (!MakeTargets(width, height, samples)) return;
+    if (width == failedWidth_ && height == failedHeight_ && samples == failedSamples_) return;
+    // Without multisampled targets, draw single-sampled rather than not at all.
+    const bool made = MakeTargets(width, height, samples) || (samples > 0 && MakeTargets(width, height, 0));
+    if (!made) {
+      failedWidth_ = width;
+      failedHeight_ = height;
+      failedSamples_ = samples;
+      return;
+    }
+    askedSamples_ = samples;
   }
   stats.msaaSamples = samples_;
   stats.drawn = true;
@@ -799,7 +808,9 @@ void GlBackend::DrawTrails(const FrameData& f, RenderStats& stats) {
   glDisable(GL_BLEND);
 }
 
-void GlBackend::Present(std::vector<uint8_t>* pixels) {
+void GlBackend::Present(std::vector<uint8_t>* pixels, int* width, int* height) {
+  if (width) *width = width_;
+  if (height) *height = height_;
   if (!sceneFbo_) return;
   unsigned image = sceneFbo_;
   if (resolveFbo_) {

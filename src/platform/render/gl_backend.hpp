@@ -34,9 +34,9 @@ class GlBackend {
   void DrawWorld(const FrameData& frame, int width, int height, RenderStats& stats);
   void BindTarget();
   int targetSamples() const { return samples_; }
-  // Resolves the frame into a single-sampled image, reads it (RGBA rows, bottom row first) when pixels is
-  // given, and copies it to the window.
-  void Present(std::vector<uint8_t>* pixels);
+  // Resolves the frame into a single-sampled image, reads it (RGBA rows, bottom row first, width x height)
+  // when pixels is given, and copies it to the window.
+  void Present(std::vector<uint8_t>* pixels, int* width, int* height);
 
   // Compiles and links a program from the two sources (headers added); 0, with one log line, on failure.
   unsigned MakeProgram(const char* name, const char* vertex, const char* fragment);
@@ -80,6 +80,7 @@ class GlBackend {
   // The frame's target (multisampled when asked), its single-sampled resolve, a depth copy for soft
   // particles, and the shadow map.
   int width_ = 0, height_ = 0, samples_ = -1, askedSamples_ = -1;
+  int failedWidth_ = 0, failedHeight_ = 0, failedSamples_ = -1;  // not tried again until something changes
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   unsigned resolveFbo_ = 0, resolveColor_ = 0;
   unsigned depthCopyFbo_ = 0, depthCopyTexture_ = 0;

@@ -91,11 +91,11 @@ class PresentSystem : public FrameSystem {
     Window* window = Window::Current();
     if (window) {
       std::vector<uint8_t> pixels;
-      window->backend().Present(s.screenshotPending ? &pixels : nullptr);
+      int w = 0, h = 0;
+      window->backend().Present(s.screenshotPending ? &pixels : nullptr, &w, &h);
       window->Swap();
       if (s.screenshotPending) {
-        const int w = Screen::width(), h = Screen::height();
-        const bool ok = !pixels.empty() && pixels.size() == static_cast<size_t>(w) * h * 4 &&
+        const bool ok = w > 0 && h > 0 && pixels.size() == static_cast<size_t>(w) * h * 4 &&
                         WritePng(s.screenshotPath, w, h, pixels);
         if (!ok) Log::Info("screenshot " + s.screenshotPath + " could not be written");
         FinishScreenshot(ok);
