@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/draw_list.hpp"
 #include "platform/ui/graphic.hpp"
@@ -278,16 +279,31 @@ TEST_F(WorldLabelTest, FartherTagsAreDrawnFirst) {
   EXPECT_LT(list.vertices.back().position.x, 960);
 }
 
-TEST_F(UiTest, WorldLabelsWithoutAProjectionAreNotDrawnAndSaySoOnce) {
-  SceneObject* o = SceneObject::Create("Tag");
-  o->AddComponent<WorldLabel>()->text = "x";
+TEST_F(UiTest, WorldLabelsFollowTheMainCamera) {
+  SceneObject* tag = SceneObject::Create("Tag");
+  tag->transform().SetPosition({1, 2, 10});
+  auto* label = tag->AddComponent<WorldLabel>();
+  label->text = "x";
   DrawList list;
   UiSystem::BuildDrawList(list);
+  EXPECT_TRUE(list.vertices.empty());  // no camera, nothing to project through
+
+  SceneObject* eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  auto* camera = eye->AddComponent<Camera>();
+  const Vec3 expected = camera->WorldToScreenPoint(label->anchor());
+  ASSERT_GT(expected.z, 0);
+  const auto projected = label->Project();
+  ASSERT_TRUE(projected.has_value());
+  EXPECT_NEAR(projected->x, expected.x, 1e-3);
+  EXPECT_NEAR(projected->y, expected.y, 1e-3);
+  UiSystem::BuildDrawList(list);
+  ASSERT_FALSE(list.vertices.empty());
+  EXPECT_NEAR(Bounds(list).center().x, expected.x, 3);
+  // Turned away, the camera sees nothing of it.
+  eye->transform().SetEulerAngles({0, 180, 0});
   UiSystem::BuildDrawList(list);
   EXPECT_TRUE(list.vertices.empty());
-  int lines = 0;
-  for (const auto& l : Log::Captured()) lines += l.find("world labels") != std::string::npos;
-  EXPECT_LE(lines, 1);
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     Log::SetEcho(false);
     Log::ClearCapture();
+    previousScreen_ = UiSystem::ScreenSize();
     UiSystem::SetScreenSize({1920, 1080});
   }
   void TearDown() override {
-    UiSystem::SetScreenSize({1920, 1080});
+    UiSystem::SetScreenSize(previousScreen_);
     Log::SetEcho(true);
   }
 
@@ -48,6 +49,9 @@ class UiTest : public ::testing::Test {
   }
 
   App app;
+
+ private:
+  Vec2 previousScreen_{0};
 };
 
 }  // namespace wobble::ui::testing

@@ -100,6 +100,7 @@ void Image::Populate(DrawContext& ctx) {
   if (style.color.a <= 0) return;
   Vec2 uvMin, uvMax;
   UiAtlas::Get().SpriteUv(*s, uvMin, uvMax);
+  if (s == &SpriteSheets::White()) uvMin = uvMax = (uvMin + uvMax) * 0.5f;  // solid: never its filtered edge
   const Rect r = DrawnRect();
   if (r.width <= 0 || r.height <= 0) return;
   ++ctx.list.graphics;

@@ -175,21 +175,6 @@ void UploadAtlas() {
 
 }  // namespace
 
-bool SdlSurface(UiSurface& out) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  SDL_Window* window = SDL_GL_GetCurrentWindow();
-  if (!window || !SDL_GL_GetCurrentContext()) return false;
-  int dw = 0, dh = 0, ww = 0, wh = 0;
-  SDL_GL_GetDrawableSize(window, &dw, &dh);
-  SDL_GetWindowSize(window, &ww, &wh);
-  if (dw <= 0 || dh <= 0) return false;
-  out.width = dw;
-  out.height = dh;
-  out.pixelsPerPoint = ww > 0 ? static_cast<float>(dw) / ww : 1.0f;
-  out.canDraw = true;
-  return true;
-}
-
 int SubmitGl(const DrawList& list, const UiSurface& surface) {
   if (list.indices.empty() || !EnsureResources()) return 0;
   // Only the state drawn with is changed, and put back afterwards.

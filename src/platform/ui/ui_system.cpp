@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/renderer.hpp"
+#include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
@@ -15,9 +17,7 @@ namespace wobble::ui {
 namespace {
 
 struct State {
-  Vec2 headlessSize{1920, 1080};
   UiSystem::SurfaceProvider provider;
-  std::function<void(int)> sink;
   int drawCalls = 0;
   int graphics = 0;
   DrawList list;
@@ -90,10 +90,17 @@ void UiSystem::EnsureRegistered() {
 
 UiSurface UiSystem::Surface() {
   UiSurface s;
-  if (S().provider ? S().provider(s) : detail::SdlSurface(s)) return s;
+  if (S().provider && S().provider(s)) return s;
   s = UiSurface{};
-  s.width = static_cast<int>(S().headlessSize.x);
-  s.height = static_cast<int>(S().headlessSize.y);
+  if (Window* window = Window::Current()) {
+    s.width = window->drawableWidth();
+    s.height = window->drawableHeight();
+    s.pixelsPerPoint = window->pixelScale();
+    s.canDraw = s.width > 0 && s.height > 0;
+    return s;
+  }
+  s.width = Screen::width();
+  s.height = Screen::height();
   return s;
 }
 
@@ -103,7 +110,7 @@ Vec2 UiSystem::ScreenSize() {
 }
 
 void UiSystem::SetScreenSize(Vec2 size) {
-  S().headlessSize = Vec2(std::max(1.0f, size.x), std::max(1.0f, size.y));
+  Screen::SetHeadlessSize(static_cast<int>(size.x), static_cast<int>(size.y));
 }
 
 void UiSystem::SetSurfaceProvider(SurfaceProvider provider) {
@@ -150,8 +157,9 @@ void UiSystem::Draw() {
   }
   BuildDrawList(s.list);
   s.graphics = s.list.graphics;
+  Renderer::BindFrameTarget();
   s.drawCalls = detail::SubmitGl(s.list, surface);
-  if (s.sink) s.sink(s.drawCalls);
+  Renderer::AddUiDrawCalls(s.drawCalls);
 }
 
 int UiSystem::drawCallsLastFrame() {
@@ -160,10 +168,6 @@ int UiSystem::drawCallsLastFrame() {
 
 int UiSystem::graphicsLastFrame() {
   return S().graphics;
-}
-
-void UiSystem::SetDrawCallSink(std::function<void(int)> sink) {
-  S().sink = std::move(sink);
 }
 
 }  // namespace wobble::ui

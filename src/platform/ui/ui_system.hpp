@@ -36,13 +36,13 @@ class UiSystem {
   // Adds the frame system and the SDL event listener (done when the first canvas wakes).
   static void EnsureRegistered();
 
-  // The window's drawable, else the headless screen size.
+  // The window's drawable, else the headless screen size (the renderer's Screen).
   static UiSurface Surface();
   static Vec2 ScreenSize();
-  // The screen size while there is no window (default 1920 x 1080).
+  // The screen size while there is no window (Screen::SetHeadlessSize).
   static void SetScreenSize(Vec2 size);
-  // Tells the UI about the window; returns false when there is none. By default the UI asks SDL for the
-  // window of the current GL context.
+  // Overrides where the UI draws (a harness with a context of its own); returns false to fall back to
+  // the window.
   using SurfaceProvider = std::function<bool(UiSurface&)>;
   static void SetSurfaceProvider(SurfaceProvider provider);
 
@@ -52,10 +52,9 @@ class UiSystem {
   // World labels first, then the canvases by sort order.
   static void BuildDrawList(DrawList& out);
 
+  // Also counted into the renderer's frame statistics (draw_calls_ui).
   static int drawCallsLastFrame();
   static int graphicsLastFrame();
-  // Called after each drawn frame with its UI draw calls (the renderer's frame statistics).
-  static void SetDrawCallSink(std::function<void(int)> sink);
 
   // Runs one frame's drawing now (the frame system does this at kDrawOrder).
   static void Draw();

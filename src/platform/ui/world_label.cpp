@@ -4,7 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
@@ -17,7 +17,6 @@ namespace {
 struct State {
   WorldLabel::Projection projection;
   std::vector<Ref<WorldLabel>> enabled;
-  bool reportedNoProjection = false;
 };
 State& S() {
   static State s;
@@ -50,8 +49,12 @@ Vec3 WorldLabel::anchor() const {
 }
 
 std::optional<Vec3> WorldLabel::Project() const {
-  if (!S().projection) return std::nullopt;
-  std::optional<Vec3> p = S().projection(anchor());
+  std::optional<Vec3> p;
+  if (S().projection) {
+    p = S().projection(anchor());
+  } else if (Camera* camera = Camera::main()) {
+    p = camera->WorldToScreenPoint(anchor());
+  }
   if (!p || !(p->z > 0) || !std::isfinite(p->x) || !std::isfinite(p->y)) return std::nullopt;
   return p;
 }
@@ -81,11 +84,6 @@ void WorldLabel::PopulateAll(DrawList& list) {
   State& s = S();
   std::erase_if(s.enabled, [](const Ref<WorldLabel>& r) { return !r; });
   if (s.enabled.empty()) return;
-  if (!s.projection) {
-    if (!s.reportedNoProjection) Log::Info("ui: world labels are not drawn until a camera projection is set");
-    s.reportedNoProjection = true;
-    return;
-  }
   struct Entry {
     WorldLabel* label;
     Vec3 at;

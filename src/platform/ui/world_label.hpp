@@ -29,7 +29,7 @@ class WorldLabel : public Component {
   Vec2 screenOffset{0, 0};  // canvas units, after projection
 
   // World point to screen pixels (origin bottom-left) and distance in front of the camera; nullopt when
-  // it cannot be seen. The renderer installs one for its main camera.
+  // it cannot be seen. Without one the main camera projects (no camera: no labels).
   using Projection = std::function<std::optional<Vec3>(const Vec3& world)>;
   static void SetProjection(Projection projection);
   static bool hasProjection();
