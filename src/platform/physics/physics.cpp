@@ -1,0 +1,222 @@
+#include "platform/physics/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/physics/world.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace wobble {
+namespace physics_detail {
+namespace {
+
+// The shape of a collider in world space.
+btTransform ShapePose(const ColliderRec& c) {
+  if (c.object) return c.object->getWorldTransform();
+  const BodyRec& b = *c.body;
+  if (b.compound) return b.rb->getWorldTransform() * b.compound->getChildTransform(c.child);
+  return b.rb->getWorldTransform();
+}
+
+bool Contains(const ColliderRec& c, const btVector3& worldPoint) {
+  if (!c.shape) return false;
+  const btVector3 p = ShapePose(c).invXform(worldPoint);
+  const btCollisionShape& s = *c.shape;
+  switch (s.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+      return std::abs(p.x()) <= h.x() && std::abs(p.y()) <= h.y() && std::abs(p.z()) <= h.z();
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const btScalar r = static_cast<const btSphereShape&>(s).getRadius();
+      return p.length2() <= r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& cap = static_cast<const btCapsuleShape&>(s);
+      const int up = cap.getUpAxis();
+      btVector3 q = p;
+      q[up] = std::max(btScalar(0), std::abs(p[up]) - cap.getHalfHeight());
+      return q.length2() <= cap.getRadius() * cap.getRadius();
+    }
+    case CONVEX_HULL_SHAPE_PROXYTYPE:
+      for (int i = 0; i < c.planes.size(); ++i)
+        if (c.planes[i].dot(p) + c.planes[i][3] > 0) return false;
+      return c.planes.size() > 0;
+    default:
+      return false;  // surfaces have no inside
+  }
+}
+
+class RayCallback final : public btCollisionWorld::RayResultCallback {
+ public:
+  RayCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers, bool all)
+      : from_(from), to_(to), mask_(mask), hitTriggers_(hitTriggers), all_(all) {
+    m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+  }
+
+  struct Hit {
+    ColliderRec* collider;
+    btScalar fraction;
+    btVector3 normal;
+  };
+  std::vector<Hit> hits;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    switch (o->getUserIndex()) {
+      case kBodyObject:
+        return (static_cast<const BodyRec*>(o->getUserPointer())->layerBits & mask_) != 0;
+      case kStaticObject:
+      case kTriggerObject: {
+        const auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
+        if (c->trigger && !hitTriggers_) return false;
+        return (static_cast<int>(1u << c->layer) & mask_) != 0;
+      }
+      default:
+        return false;
+    }
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    ColliderRec* c = World::ColliderOf(r.m_collisionObject, child);
+    if (!c || !(static_cast<int>(1u << c->layer) & mask_) || (c->trigger && !hitTriggers_) ||
+        Contains(*c, from_))
+      return m_closestHitFraction;
+    const btVector3 normal = normalInWorldSpace
+                                 ? r.m_hitNormalLocal
+                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (all_) {
+      hits.push_back({c, r.m_hitFraction, normal});
+      return m_closestHitFraction;
+    }
+    if (r.m_hitFraction < m_closestHitFraction || hits.empty()) {
+      hits.assign(1, {c, r.m_hitFraction, normal});
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+    }
+    return m_closestHitFraction;
+  }
+
+ private:
+  btVector3 from_, to_;
+  int mask_;
+  bool hitTriggers_, all_;
+};
+
+RaycastHit MakeHit(const RayCallback::Hit& h, const Vec3& origin, const Vec3& dir, float length) {
+  RaycastHit out;
+  Collider* c = h.collider->collider;
+  out.distance = h.fraction * length;
+  out.point = origin + dir * out.distance;
+  out.normal = Math::Normalized(ToVec(h.normal));
+  out.collider = c;
+  out.gameObject = c->gameObject();
+  RigidBody* rb = h.collider->body ? h.collider->body->owner : nullptr;
+  out.rigidbody = rb;
+  out.transform = rb ? &rb->gameObject()->transform() : &c->gameObject()->transform();
+  return out;
+}
+
+}  // namespace
+
+bool World::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int mask, bool hitTriggers,
+                    RaycastHit* closest, std::vector<RaycastHit>* all) {
+  const Vec3 dir = Math::Normalized(direction);
+  if (!Math::IsFinite(origin) || dir == Vec3(0) || std::isnan(maxDistance) || maxDistance <= 0) return false;
+  Flush();
+  if (!world_) return false;
+  // An unlimited ray ends just past everything in the world, which keeps the hit distance exact.
+  btVector3 lo, hi;
+  broadphase_->getBroadphaseAabb(lo, hi);
+  const btVector3 o = ToBt(origin);
+  const btScalar reach = (o - (lo + hi) * 0.5f).length() + (hi - lo).length() * 0.5f + 1;
+  const float length = std::min(maxDistance, static_cast<float>(reach));
+  const btVector3 to = ToBt(origin + dir * length);
+  RayCallback cb(o, to, mask, hitTriggers, all != nullptr);
+  world_->rayTest(o, to, cb);
+  if (cb.hits.empty()) return false;
+  if (closest) *closest = MakeHit(cb.hits.front(), origin, dir, length);
+  if (all) {
+    std::sort(cb.hits.begin(), cb.hits.end(),
+              [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
+    for (const auto& h : cb.hits) all->push_back(MakeHit(h, origin, dir, length));
+  }
+  return true;
+}
+
+}  // namespace physics_detail
+
+using physics_detail::World;
+
+namespace Physics {
+
+namespace {
+bool HitsTriggers(QueryTriggerInteraction q) {
+  if (q == QueryTriggerInteraction::UseGlobal) return World::Get().queriesHitTriggers;
+  return q == QueryTriggerInteraction::Collide;
+}
+}  // namespace
+
+std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+                                  QueryTriggerInteraction triggers) {
+  RaycastHit hit;
+  if (!World::Get().Raycast(origin, direction, maxDistance, layerMask, HitsTriggers(triggers), &hit, nullptr))
+    return std::nullopt;
+  return hit;
+}
+
+bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+             QueryTriggerInteraction triggers) {
+  return World::Get().Raycast(origin, direction, maxDistance, layerMask, HitsTriggers(triggers), &hit,
+                              nullptr);
+}
+
+std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                   int layerMask, QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> hits;
+  World::Get().Raycast(origin, direction, maxDistance, layerMask, HitsTriggers(triggers), nullptr, &hits);
+  return hits;
+}
+
+Vec3 gravity() {
+  return World::Get().gravity();
+}
+void SetGravity(const Vec3& g) {
+  World::Get().SetGravity(g);
+}
+bool queriesHitTriggers() {
+  return World::Get().queriesHitTriggers;
+}
+void SetQueriesHitTriggers(bool hit) {
+  World::Get().queriesHitTriggers = hit;
+}
+
+void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+  World::Get().SetIgnore(a, b, ignore);
+}
+bool GetIgnoreCollision(const Collider& a, const Collider& b) {
+  return World::Get().Ignored(a.pairId(), b.pairId());
+}
+
+int substeps() {
+  return World::Get().substeps;
+}
+void SetSubsteps(int n) {
+  World::Get().substeps = std::clamp(n, 1, 16);
+}
+int defaultSolverIterations() {
+  return World::Get().solverIterations;
+}
+void SetDefaultSolverIterations(int n) {
+  World::Get().solverIterations = std::clamp(n, 1, 255);
+}
+
+void SyncTransforms() {
+  World::Get().Flush();
+}
+
+}  // namespace Physics
+}  // namespace wobble
