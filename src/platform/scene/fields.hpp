@@ -235,7 +235,7 @@ void AddFields(ComponentType& type, std::vector<FieldInfo> fields);
 #define WOBBLE_REGISTER_COMPONENT(CLASS, ...)                                       \
   namespace {                                                                       \
   [[maybe_unused]] const bool wobble_registered_##CLASS = [] {                      \
-    using WobbleRegisteredType = CLASS;                                             \
+    using WobbleRegisteredType [[maybe_unused]] = CLASS;                            \
     ::wobble::ComponentType& t = ::wobble::ComponentTypes::Register<CLASS>(#CLASS); \
     ::wobble::detail::AddFields(t, std::vector<::wobble::FieldInfo>{__VA_ARGS__});  \
     return true;                                                                    \
