@@ -6,6 +6,7 @@
 //   --scene NAME       start in this scene instead of the splash screen
 //   --screenshot FILE  write a PNG of the window after --frames frames (10 unless given), then quit
 //   --stats            print the renderer's counters and mean frame time as one JSON line at the end
+//   --level KEY        play one normal round of the level template KEY (starts in _GamePlay)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio/audio.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
@@ -22,6 +24,7 @@
 #include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
+#include "round/gameplay_scene.hpp"
 
 namespace {
 
@@ -32,6 +35,7 @@ struct Options {
   std::string dataDir;
   std::string screenshot;
   bool stats = false;
+  std::string level;
   bool hasSeed = false;
   unsigned seed = 0;
 };
@@ -39,7 +43,7 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
-               "              [--screenshot FILE] [--stats]\n");
+               "              [--screenshot FILE] [--stats] [--level KEY]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -78,6 +82,9 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return false;
       o.screenshot = v;
+    } else if (a == "--level") {
+      if (!value(v) || v.empty()) return false;
+      o.level = v;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--help" || a == "-h") {
@@ -102,6 +109,10 @@ int main(int argc, char** argv) {
   if (opt.hasSeed) wobble::Random::InitState(opt.seed);
   wobble::Settings::Get();  // read once, at start
 
+  if (!opt.level.empty()) {
+    wobble::PlayLevelDirectly(opt.level);
+    if (opt.scene.empty()) opt.scene = "_GamePlay";
+  }
   std::string scene = opt.scene.empty() ? wobble::SceneManager::NameOfBuildIndex(0) : opt.scene;
   if (!wobble::SceneManager::IsRegistered(scene)) {
     std::fprintf(stderr, "wobble: no scene named %s\n", scene.c_str());
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
   bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request
 
   wobble::App app(wobble::AppOptions{.virtualClock = opt.headless});
+  if (!opt.headless) wobble::Audio::OpenDevice();
   wobble::Time::SetTargetFrameRate(60);
   wobble::SceneManager::LoadScene(scene);
   const auto start = std::chrono::steady_clock::now();

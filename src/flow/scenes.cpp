@@ -2,6 +2,7 @@
 // add their controllers to it.
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
+#include "round/gameplay_scene.hpp"
 
 namespace wobble {
 namespace {
@@ -14,7 +15,7 @@ void BuildRoot(const char* name) {
   SceneManager::Register("SplashScreen", 0, [](Scene&) { BuildRoot("Splash"); });
   SceneManager::Register("_Tutorial", 1, [](Scene&) { BuildRoot("Tutorial"); });
   SceneManager::Register("_MainMenu", 2, [](Scene&) { BuildRoot("MainMenu"); });
-  SceneManager::Register("_GamePlay", 3, [](Scene&) { BuildRoot("GamePlay"); });
+  SceneManager::Register("_GamePlay", 3, BuildGamePlayScene);
   SceneManager::Register("_Result", 4, [](Scene&) { BuildRoot("Result"); });
   return true;
 }();

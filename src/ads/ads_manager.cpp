@@ -1,0 +1,18 @@
+#include "ads/ads_manager.hpp"
+
+#include "platform/runtime/time.hpp"
+#include "platform/scene/fields.hpp"
+
+namespace wobble {
+
+void AdsManager::ShowRewardedAd(std::function<void(bool)> callback) {
+  if (callback) callback(false);
+}
+
+void AdsManager::SetTimeScaleToOne() {
+  Time::SetTimeScale(1);
+}
+
+WOBBLE_REGISTER_COMPONENT(AdsManager)
+
+}  // namespace wobble

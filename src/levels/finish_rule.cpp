@@ -1,0 +1,62 @@
+#include "levels/finish_rule.hpp"
+
+#include <algorithm>
+
+#include "characters/velk_controller.hpp"
+#include "core/level.hpp"
+#include "core/level_manager.hpp"
+#include "platform/scene/fields.hpp"
+#include "round/game_controller.hpp"
+#include "round/id_card.hpp"
+#include "round/ui_controller.hpp"
+#include "services/haptics_manager.hpp"
+#include "services/sound_manager.hpp"
+
+namespace wobble {
+
+bool RunPlayerFinishRule(const Transform& finalLine) {
+  GameController* gc = GameController::Instance();
+  LevelManager* lm = LevelManager::Instance();
+  if (!gc || !lm || !gc->_Player || !gc->_CurrentLevel) return false;
+  VelkController& p = *gc->_Player;
+  if (!p.COMP || !(p.COMP->position().z > finalLine.position().z) || p._IsQualified) return false;
+
+  p._IsQualified = true;
+  if (SoundManager* s = SoundManager::Instance()) s->PlayFX(s->QualifySmoke, 0.6f, false);
+  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+
+  // The records of those who did not make it, up to the number of seats.
+  std::vector<PlayerInfo*> outOfSeats;
+  const int seats = gc->_CurrentLevel->_QualificationSeats;
+  for (auto& v : gc->AllPlayers) {
+    if (static_cast<int>(outOfSeats.size()) >= seats) break;
+    if (!v || v->_IsQualified) continue;
+    if (auto* card = v->GetComponent<IdCard>(); card && card->_info) outOfSeats.push_back(card->_info.get());
+  }
+  if (lm->IsTournmentMode && lm->SectionNumber != 3) {
+    auto& roster = lm->AllPlayersInfo;
+    roster.erase(std::remove_if(roster.begin(), roster.end(),
+                                [&](const PlayerInfoRef& r) {
+                                  return std::find(outOfSeats.begin(), outOfSeats.end(), r.get()) !=
+                                         outOfSeats.end();
+                                }),
+                 roster.end());
+  }
+  lm->CurrentPositionNumber += 1;
+  if (!lm->AllPlayersInfo.empty()) lm->AllPlayersInfo[0]->_Position = lm->CurrentPositionNumber;
+  for (auto& info : lm->AllPlayersInfo)
+    if (info->_Position == 0) info->_Position = ++lm->CurrentPositionNumber;
+
+  if (UIController* ui = UIController::Instance()) ui->UpdateQualifiedCountText();
+  gc->DoGameWin();
+  gc->SpawnSmoke(p.COMP.get());
+  return true;
+}
+
+void QualificationLevel::Update() {
+  if (FinalLine) RunPlayerFinishRule(*FinalLine);
+}
+
+WOBBLE_REGISTER_COMPONENT(QualificationLevel, WOBBLE_FIELD(FinalLine))
+
+}  // namespace wobble

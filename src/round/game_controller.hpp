@@ -1,0 +1,101 @@
+#pragma once
+// Runs one round in the gameplay scene: loads the level of the chosen kind, places the player and the bots,
+// counts them in, starts the round's mechanics and ends it with a win or a loss (with the tournament skip
+// offer before a loss is final). Its round flags are what every in-round component consults.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/material.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/services/analytics.hpp"
+
+namespace wobble {
+
+class Template;
+class VelkController;
+class HandContact;
+class Level;
+class MeshRenderer;
+
+class GameController : public Component {
+ public:
+  bool IsGameStarted = false;
+  bool IsGameComplete = false;
+  bool IsGameOver = false;
+  bool IsAllreadyWaiting = false;
+
+  Ref<VelkController> _Player;
+  std::vector<Ref<VelkController>> AllPlayers;
+  Ref<Level> _CurrentLevel;
+  Ref<HandContact> leftHand, rightHand;
+  Ref<MeshRenderer> PlayerRenderer;
+  MaterialPtr BlueMat, RedMat;
+  std::shared_ptr<Template> SmokeParticle;
+  Ref<MeshRenderer> RendererMainSkin;
+  std::vector<Ref<SceneObject>> Skins;
+  std::vector<MaterialPtr> SkinColorMats;
+  std::vector<Ref<SceneObject>> Trails;
+  Ref<SceneObject> SpecialLevel;
+  Ref<SceneObject> PlayerObject;
+  std::shared_ptr<Template> EnemyPrefab;
+  bool GameOverSkiped = false;
+  bool GameOverMissed = false;
+  Ref<SceneObject> PlayerCamera;
+  Ref<Transform> LevelParentTrans;
+  Ref<SceneObject> MainCameraObject;  // shows the level until the countdown
+
+  // Template keys of the two prefabs, loaded when the fields above are not set.
+  std::string EnemyPrefabKey = "Bot";
+  std::string SmokeParticleKey = "SmokePuff";
+
+  static GameController* Instance() { return instance_.get(); }
+  // Developer shortcut (--level KEY): load this template whatever the catalogue says.
+  static inline std::string DeveloperLevelKey;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void StartCounting();
+  void StartPlay();
+  void DoGameWin();
+  void DoGameOver();
+  void SpawnSmoke(Transform* spawnPoint);
+  void GamePause();
+  void GameResume();
+  void GameOverSkipVideoClicked();
+  void GameOverMissClicked();
+  void SetCharecterSkin();
+  void StopLevelInstructionAnim();
+
+  // "While the round runs": started and neither won nor lost.
+  bool IsRoundRunning() const { return IsGameStarted && !IsGameComplete && !IsGameOver; }
+  // The level copy placed under LevelParentTrans.
+  SceneObject* levelCopy() const { return levelCopy_.get(); }
+  // The countdown has begun (StartCounting acts once per round).
+  bool countingStarted() const { return countingStarted_; }
+
+ private:
+  void SendAnalytics(ProgressionStatus status);
+  void OnLevelLoaded(const std::shared_ptr<Template>& level);
+  void LevelMissing(const std::string& key);
+  void FinalLoss();
+  void PlaceCharacters();
+  Routine SkipOffer();
+  Routine Smoke(Ref<Transform> spawnPoint);
+  Routine ShowCharacters();
+
+  static inline Ref<GameController> instance_;
+  Ref<SceneObject> levelCopy_;
+  int sceneLoadedSubscription_ = 0;
+  bool countingStarted_ = false;
+  bool paused_ = false;
+  bool grabIconClosing_ = false;
+  float skipTimer_ = 0;
+};
+
+}  // namespace wobble

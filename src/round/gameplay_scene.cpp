@@ -1,0 +1,314 @@
+#include "round/gameplay_scene.hpp"
+
+#include "ads/ads_manager.hpp"
+#include "characters/camera_controller.hpp"
+#include "characters/hand_contact.hpp"
+#include "characters/velk_controller.hpp"
+#include "core/catalogue.hpp"
+#include "core/level_manager.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/scene/template_document.hpp"
+#include "platform/scene/template_loader.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/selectable.hpp"
+#include "round/game_controller.hpp"
+#include "round/id_card.hpp"
+#include "round/ui_controller.hpp"
+#include "services/graphics_quality_manager.hpp"
+#include "services/haptics_manager.hpp"
+#include "services/sound_manager.hpp"
+
+namespace wobble {
+namespace {
+
+using ui::AnchorPreset;
+
+const Color kInk{0.13f, 0.12f, 0.22f, 1};
+const Color kPanel{1, 1, 1, 0.96f};
+const Color kAccent{1.0f, 0.78f, 0.16f, 1};
+const Color kGreen{0.35f, 0.82f, 0.36f, 1};
+const Color kBlue{0.24f, 0.6f, 1.0f, 1};
+const Color kRed{1.0f, 0.38f, 0.36f, 1};
+
+ui::SpriteRef UiSprite(const char* name) {
+  return ui::SpriteRef::Named("UI", name);
+}
+ui::SpriteRef Icon(const char* name) {
+  return ui::SpriteRef::Named("Icons", name);
+}
+
+// One UI element under parent, placed by an anchor preset, an anchored position and a size.
+SceneObject* Node(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size) {
+  SceneObject* o = SceneObject::Create(name, parent ? &parent->transform() : nullptr);
+  auto* rt = o->AddComponent<ui::RectTransform>();
+  rt->SetAnchorPreset(preset);
+  if (size != Vec2(0)) rt->SetSize(size);  // stretching presets keep the parent's size
+  rt->SetAnchoredPosition(position);
+  return o;
+}
+
+SceneObject* Screen(SceneObject* canvas, const char* name, bool active = false) {
+  SceneObject* o = Node(canvas, name, AnchorPreset::Stretch, {0, 0}, {0, 0});
+  o->SetActive(active);
+  return o;
+}
+
+ui::Image* Panel(SceneObject* o, Color color, const char* sprite = "panel") {
+  auto* img = o->AddComponent<ui::Image>();
+  img->sprite = UiSprite(sprite);
+  img->type = ui::ImageType::Sliced;
+  img->color = color;
+  return img;
+}
+
+ui::Label* Text(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
+                std::string text, float fontSize, Color color = kInk) {
+  SceneObject* o = Node(parent, name, preset, position, size);
+  auto* label = o->AddComponent<ui::Label>();
+  label->text = std::move(text);
+  label->fontSize = fontSize;
+  label->color = color;
+  return label;
+}
+
+ui::Button* ButtonNode(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
+                       Color color, const char* caption, std::function<void()> onClick) {
+  SceneObject* o = Node(parent, name, preset, position, size);
+  Panel(o, color, "button");
+  auto* button = o->AddComponent<ui::Button>();
+  button->onClick.AddListener(std::move(onClick));
+  if (caption) {
+    ui::Label* l = Text(o, "Caption", AnchorPreset::Stretch, {0, 0}, {0, 0}, caption, 52, {1, 1, 1, 1});
+    l->outlineWidth = 3;
+    l->outlineColor = {0, 0, 0, 0.35f};
+  }
+  return button;
+}
+
+// Returns the icon's image, whose sprite a switch changes.
+ui::Image* IconButton(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, float size,
+                      const char* icon, std::function<void()> onClick) {
+  SceneObject* o = Node(parent, name, preset, position, {size, size});
+  Panel(o, kPanel, "circle");
+  auto* button = o->AddComponent<ui::Button>();
+  button->onClick.AddListener(std::move(onClick));
+  SceneObject* glyph = Node(o, "Icon", AnchorPreset::Stretch, {0, 0}, {0, 0});
+  glyph->GetComponent<ui::RectTransform>()->SetInsets(size * 0.2f, size * 0.2f, size * 0.2f, size * 0.2f);
+  auto* img = glyph->AddComponent<ui::Image>();
+  img->sprite = Icon(icon);
+  img->color = kInk;
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
+// A counter panel at the top centre: "QUALIFIED / 3/10" and the like.
+SceneObject* CounterPanel(SceneObject* hud, const char* name, Ref<ui::Label>& text, Color accent) {
+  SceneObject* holder = Node(hud, name, AnchorPreset::Top, {0, -30}, {420, 170});
+  Panel(holder, kPanel);
+  SceneObject* stripe = Node(holder, "Stripe", AnchorPreset::StretchHorizontal, {0, 0}, {0, 12});
+  stripe->GetComponent<ui::RectTransform>()->SetAnchors({0, 1}, {1, 1});
+  Panel(stripe, accent, "rounded_small");
+  text = Text(holder, "Count", AnchorPreset::Stretch, {0, -6}, {0, 0}, "", 40, kInk);
+  holder->SetActive(false);
+  return holder;
+}
+
+GameController* Controller() {
+  return GameController::Instance();
+}
+
+void BuildHud(UIController& ui) {
+  SceneObject* canvasObject = ui.gameObject();
+  auto* canvas = canvasObject->AddComponent<ui::Canvas>();
+  canvas->sortOrder = 10;
+
+  // The countdown.
+  ui.MenuScreen = Screen(canvasObject, "MenuScreen");
+  ui.MenuScreen->AddComponent<CountingPanel>();
+  ui.CountdownText =
+      Text(ui.MenuScreen, "Countdown", AnchorPreset::Center, {0, 120}, {900, 300}, "GET READY", 120, kAccent);
+  ui.CountdownText->outlineWidth = 6;
+  ui.CountdownText->outlineColor = kInk;
+
+  // In-round HUD: counters at the top centre, pause at the top left, the grab icon and the head arrow.
+  ui.GamePlayScreen = Screen(canvasObject, "GamePlayScreen");
+  ui.GamePlayScreen->AddComponent<ui::CanvasGroup>()->alpha = 0;
+  ui.QualificationHolder =
+      CounterPanel(ui.GamePlayScreen, "QualificationHolder", ui.QualificationResultCountText, kGreen);
+  ui.EliminationHolder =
+      CounterPanel(ui.GamePlayScreen, "EliminationHolder", ui.EliminationResultCountText, kRed);
+  ui.TeamHolder = CounterPanel(ui.GamePlayScreen, "TeamHolder", ui.TeamResultCountText, kBlue);
+  ui._ClockText =
+      Text(ui.TeamHolder, "Clock", AnchorPreset::Bottom, {0, -50}, {300, 70}, "3:00", 44, {1, 1, 1, 1});
+  IconButton(ui.GamePlayScreen, "Pause", AnchorPreset::TopLeft, {40, -40}, 130, "pause", [] {
+    if (GameController* gc = Controller()) gc->GamePause();
+  });
+  ui.GrabIcon = Node(ui.GamePlayScreen, "GrabIcon", AnchorPreset::BottomLeft, {0, 0}, {120, 120});
+  auto* grab = ui.GrabIcon->AddComponent<ui::Image>();
+  grab->sprite = Icon("grab");
+  grab->color = kAccent;
+  grab->raycastTarget = false;
+  ui.GrabIcon->SetActive(false);
+  SceneObject* arrow = Node(ui.GamePlayScreen, "HeadArrow", AnchorPreset::BottomLeft, {0, 0}, {70, 70});
+  ui.HeadArrowIcon = arrow->AddComponent<ui::Image>();
+  ui.HeadArrowIcon->sprite = Icon("arrow");
+  ui.HeadArrowIcon->color = {1, 0.85f, 0.2f, 0};
+  ui.HeadArrowIcon->raycastTarget = false;
+
+  // Instructions: the level's title and description and the play button.
+  ui.LevelInstructionScreen = Screen(canvasObject, "LevelInstructionScreen");
+  SceneObject* card = Node(ui.LevelInstructionScreen, "Card", AnchorPreset::Center, {0, 40}, {1100, 560});
+  Panel(card, kPanel);
+  ui.LevelInstructionTitleText = Text(card, "Title", AnchorPreset::Top, {0, -40}, {1000, 150}, "", 96, kInk);
+  ui.LevelInstructionDescriptionText =
+      Text(card, "Description", AnchorPreset::Center, {0, -10}, {960, 180}, "", 46, {0.35f, 0.33f, 0.45f, 1});
+  ui.NormalInstructionPlayBtn =
+      ButtonNode(card, "PlayButton", AnchorPreset::Bottom, {0, 60}, {420, 140}, kGreen, "PLAY", [] {
+        if (GameController* gc = Controller()) gc->StartCounting();
+      })->gameObject();
+  ui.NormalInstructionPlayBtn->SetActive(false);
+
+  // End of round.
+  auto endScreen = [&](const char* name, const char* title, Color color) {
+    SceneObject* screen = Screen(canvasObject, name);
+    SceneObject* dim = Node(screen, "Dim", AnchorPreset::Stretch, {0, 0}, {0, 0});
+    Panel(dim, {0.05f, 0.04f, 0.12f, 0.45f}, "white");
+    ui::Label* t = Text(screen, "Title", AnchorPreset::Center, {0, 180}, {1400, 220}, title, 140, color);
+    t->outlineWidth = 8;
+    t->outlineColor = kInk;
+    return screen;
+  };
+  ui.GameWinScreen = endScreen("GameWinScreen", "QUALIFIED!", kAccent);
+  ButtonNode(ui.GameWinScreen, "Continue", AnchorPreset::Center, {0, -120}, {460, 150}, kGreen, "CONTINUE",
+             [] { SceneManager::LoadScene("_MainMenu"); });
+  ui.GameLoseScreen = endScreen("GameLoseScreen", "ELIMINATED", kRed);
+  ButtonNode(ui.GameLoseScreen, "Retry", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "RETRY",
+             [] { SceneManager::LoadScene("_GamePlay"); });
+  ButtonNode(ui.GameLoseScreen, "Continue", AnchorPreset::Center, {260, -120}, {460, 150}, kGreen, "CONTINUE",
+             [] { SceneManager::LoadScene("_MainMenu"); });
+
+  // Pause with the two switches.
+  ui.PauseScreen = endScreen("PauseScreen", "PAUSED", {1, 1, 1, 1});
+  ButtonNode(ui.PauseScreen, "Resume", AnchorPreset::Center, {-260, -120}, {460, 150}, kGreen, "RESUME", [] {
+    if (GameController* gc = Controller()) gc->GameResume();
+  });
+  ButtonNode(ui.PauseScreen, "Menu", AnchorPreset::Center, {260, -120}, {460, 150}, kBlue, "MENU", [] {
+    Time::SetTimeScale(1);
+    SceneManager::LoadScene("_MainMenu");
+  });
+  Ref<UIController> self = &ui;
+  ui.SoundOnOffImage =
+      IconButton(ui.PauseScreen, "Sound", AnchorPreset::Center, {-110, -330}, 150, "sound_on", [self] {
+        if (self) self->SoundToggle();
+      });
+  ui.VibrationOnOffImage =
+      IconButton(ui.PauseScreen, "Vibration", AnchorPreset::Center, {110, -330}, 150, "vibration", [self] {
+        if (self) self->VibrationToggle();
+      });
+  ui.SoundOnSprite = Icon("sound_on");
+  ui.SoundOffSprite = Icon("sound_off");
+  ui.VibrationOnSprite = Icon("vibration");
+  ui.VibrationOffSprite = Icon("vibration_off");
+
+  // The skip offer after a tournament loss.
+  ui.NormalLevelSkipScreen = Screen(canvasObject, "NormalLevelSkipScreen");
+  ui.TournamentLevelSkipScreen = endScreen("TournamentLevelSkipScreen", "OUT?", kRed);
+  Text(ui.TournamentLevelSkipScreen, "Offer", AnchorPreset::Center, {0, 40}, {1200, 120},
+       "Watch a video to stay in the tournament", 48, {1, 1, 1, 1});
+  ButtonNode(ui.TournamentLevelSkipScreen, "Skip", AnchorPreset::Center, {-260, -120}, {460, 150}, kAccent,
+             "STAY IN", [] {
+               if (GameController* gc = Controller()) gc->GameOverSkipVideoClicked();
+             });
+  ButtonNode(ui.TournamentLevelSkipScreen, "Miss", AnchorPreset::Center, {260, -120}, {460, 150}, kRed,
+             "NO THANKS", [] {
+               if (GameController* gc = Controller()) gc->GameOverMissClicked();
+             });
+}
+
+// Process services the splash screen normally creates; a round started directly makes them itself.
+void EnsureServices() {
+  if (!LevelManager::Instance()) SceneObject::Create("LevelManager")->AddComponent<LevelManager>();
+  if (!SoundManager::Instance()) SceneObject::Create("SoundManager")->AddComponent<SoundManager>();
+  if (!HapticsManager::instance()) SceneObject::Create("HapticsManager")->AddComponent<HapticsManager>();
+  if (!AdsManager::Instance()) {
+    SceneObject* ads = SceneObject::Create("AdsManager");
+    ads->AddComponent<AdsManager>();
+    SceneManager::DontDestroyOnLoad(ads);
+  }
+}
+
+}  // namespace
+
+void PlayLevelDirectly(std::string_view key) {
+  GameController::DeveloperLevelKey = std::string(key);
+}
+
+void BuildGamePlayScene(Scene&) {
+  EnsureServices();
+  if (!GameController::DeveloperLevelKey.empty()) {
+    LevelManager* lm = LevelManager::Instance();
+    lm->IsTournmentMode = false;
+    lm->IsSpecialLevel = false;
+    for (const auto& e : Catalogue::Entries())
+      if (e.templateKey == GameController::DeveloperLevelKey) {
+        lm->levelIndex = e.keyIndex;
+        lm->SelectedLevel = e.type;
+      }
+  }
+  SceneObject::Create("GraphicsQuality")->AddComponent<GraphicsQualityManager>();
+
+  SceneObject* sun = SceneObject::Create("Sun");
+  sun->transform().SetRotation(Math::Euler(50, -30, 0));
+  sun->AddComponent<Light>();
+
+  // Shows the level while the instructions are up; the follow camera takes over at the count-in.
+  SceneObject* overview = SceneObject::Create("MainCamera");
+  overview->SetTag("MainCamera");
+  overview->transform().SetPositionAndRotation(Vec3(0, 22, -18), Math::Euler(35, 0, 0));
+  overview->AddComponent<Camera>();
+  overview->AddComponent<AudioListener>();
+
+  SceneObject* levelParent = SceneObject::Create("LevelParent");
+
+  std::shared_ptr<Template> playerTemplate = Templates::LoadNow("Player");
+  SceneObject* player = playerTemplate ? playerTemplate->Instantiate() : SceneObject::Create("Player");
+  player->SetName("Player");
+  player->SetActive(false);
+  auto* body = player->GetComponent<VelkController>();
+  if (!body) {
+    Log::Info("the player template has no body: the round cannot start");
+    body = player->AddComponent<VelkController>();
+  }
+
+  SceneObject* followCam = SceneObject::Create("PlayerCamera");
+  followCam->SetActive(false);
+  followCam->AddComponent<Camera>();
+  followCam->AddComponent<CameraController>()->Target = body;
+
+  SceneObject* controllerObject = SceneObject::Create("GameController");
+  controllerObject->SetActive(false);
+  auto* gc = controllerObject->AddComponent<GameController>();
+  gc->_Player = body;
+  gc->PlayerObject = player;
+  gc->PlayerCamera = followCam;
+  gc->MainCameraObject = overview;
+  gc->LevelParentTrans = &levelParent->transform();
+  auto hands = player->GetComponentsInChildren<HandContact>(true);
+  for (HandContact* h : hands) (h->Left ? gc->leftHand : gc->rightHand) = h;
+  if (auto* card = player->GetComponent<IdCard>()) gc->Skins = card->Skins;
+
+  SceneObject* hud = SceneObject::Create("HUD");
+  BuildHud(*hud->AddComponent<UIController>());
+  controllerObject->SetActive(true);
+}
+
+}  // namespace wobble

@@ -1,0 +1,339 @@
+// Whole rounds on the test levels, headless, with a seeded generator and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "characters/velk_controller.hpp"
+#include "core/level.hpp"
+#include "core/level_manager.hpp"
+#include "core/prefs_keys.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/store/preference_store.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rich_text.hpp"
+#include "round/game_controller.hpp"
+#include "round/gameplay_scene.hpp"
+#include "round/id_card.hpp"
+#include "round/ui_controller.hpp"
+
+namespace wobble {
+namespace {
+
+class RoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::UseMemoryOnly();
+    Log::SetEcho(false);
+    Random::InitState(20261223);
+  }
+  void TearDown() override {
+    GameController::DeveloperLevelKey.clear();
+    Log::SetEcho(true);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);
+  }
+  void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
+
+  // Loads the gameplay scene with the template; tournament rounds are set up before the controller starts.
+  GameController& Load(const char* key, bool tournament = false, int section = 1) {
+    PlayLevelDirectly(key);
+    SceneManager::LoadScene("_GamePlay");
+    Frames(1);
+    LevelManager* lm = LevelManager::Instance();
+    if (tournament) {
+      lm->IsTournmentMode = true;
+      lm->SectionNumber = section;
+      lm->SelectedLevel = MovementType::DoorDash;
+    }
+    // The template loads on a worker: a bounded wait in frames with short sleeps.
+    for (int i = 0; i < 1000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
+         ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    GameController* gc = GameController::Instance();
+    EXPECT_NE(gc, nullptr);
+    EXPECT_TRUE(gc->_CurrentLevel) << "the level did not load";
+    return *gc;
+  }
+
+  // Count-in, then play: 2.2 s after StartCounting.
+  void Play(GameController& gc) {
+    gc.StartCounting();
+    Seconds(2.5f);
+    ASSERT_TRUE(gc.IsGameStarted);
+  }
+
+  std::vector<VelkController*> Bots(GameController& gc) {
+    std::vector<VelkController*> bots;
+    for (auto& v : gc.AllPlayers)
+      if (v && !v->useControls) bots.push_back(v.get());
+    return bots;
+  }
+
+  static PlayerInfo& Info(VelkController* v) { return *v->GetComponent<IdCard>()->_info; }
+
+  // A bot crossing the finish, as the bot steering reports it.
+  static void QualifyBot(VelkController* bot) {
+    LevelManager* lm = LevelManager::Instance();
+    bot->_IsQualified = true;
+    Info(bot)._Position = ++lm->CurrentPositionNumber;
+    UIController::Instance()->UpdateQualifiedCountText();
+  }
+
+  // A character touching a death collider in an elimination round, as the feet contact reports it.
+  static void Eliminate(VelkController* v) {
+    LevelManager* lm = LevelManager::Instance();
+    v->_IsDead = true;
+    Info(v)._Position = lm->CurrentPositionNumber;
+    lm->CurrentPositionNumber -= 1;
+    UIController::Instance()->UpdateEliminatedCountText();
+  }
+
+  App app;
+};
+
+TEST_F(RoundTest, LevelLoadPlacesTwentyCharactersOnDistinctSpawnPoints) {
+  GameController& gc = Load("Test-Level");
+  ASSERT_EQ(gc.AllPlayers.size(), 20u);
+  EXPECT_EQ(LevelManager::Instance()->AllPlayersInfo.size(), 20u);
+  std::set<std::pair<int, int>> spots;
+  int players = 0;
+  for (auto& v : gc.AllPlayers) {
+    EXPECT_FALSE(v->gameObject()->activeSelf()) << "characters wait for the count-in";
+    EXPECT_FLOAT_EQ(v->moveSpeed,
+                    v->useControls ? gc._CurrentLevel->PlayerSpeed : gc._CurrentLevel->EnemySpeed);
+    EXPECT_FLOAT_EQ(v->StepDuration, gc._CurrentLevel->FeetSpeed);
+    const Vec3 p = v->transform().position();
+    spots.insert({static_cast<int>(std::round(p.x * 10)), static_cast<int>(std::round(p.z * 10))});
+    players += v->useControls;
+  }
+  EXPECT_EQ(players, 1);
+  EXPECT_EQ(spots.size(), 20u) << "one character per spawn point";
+  UIController* ui = UIController::Instance();
+  EXPECT_TRUE(ui->QualificationHolder->activeSelf());
+  EXPECT_FALSE(ui->EliminationHolder->activeSelf());
+  EXPECT_EQ(ui->QualificationResultCountText->text, "QUALIFIED \n<size=80>0/10");
+  EXPECT_TRUE(ui->LevelInstructionScreen->activeSelf());
+  EXPECT_EQ(ui->LevelInstructionTitleText->text, "TEST RUN");
+  EXPECT_EQ(Pref::LevelStarted.Get(LevelManager::Instance()->levelIndex + 1), 1);
+}
+
+TEST_F(RoundTest, CountInShowsEveryoneThenPlayStarts) {
+  GameController& gc = Load("Test-Level");
+  gc.StartCounting();
+  EXPECT_TRUE(UIController::Instance()->MenuScreen->activeSelf());
+  Seconds(2.1f);
+  EXPECT_FALSE(gc.IsGameStarted);
+  for (auto& v : gc.AllPlayers) EXPECT_TRUE(v->gameObject()->activeSelf());
+  Seconds(0.2f);
+  EXPECT_TRUE(gc.IsGameStarted);
+  EXPECT_TRUE(UIController::Instance()->GamePlayScreen->activeSelf());
+  EXPECT_FALSE(UIController::Instance()->MenuScreen->activeSelf());
+}
+
+TEST_F(RoundTest, TenBotsTakingTheSeatsFirstLoseTheRoundWithThePlayerEleventh) {
+  GameController& gc = Load("Test-Level");
+  Play(gc);
+  auto bots = Bots(gc);
+  for (int i = 0; i < 9; ++i) QualifyBot(bots[i]);
+  EXPECT_FALSE(gc.IsGameOver);
+  QualifyBot(bots[9]);
+  EXPECT_TRUE(gc.IsGameOver);
+  EXPECT_FALSE(gc.IsGameComplete);
+  EXPECT_EQ(UIController::Instance()->QualificationResultCountText->text, "QUALIFIED \n<size=80>10/10");
+  EXPECT_EQ(Info(gc._Player.get())._Position, 11);
+  EXPECT_TRUE(UIController::Instance()->GameLoseScreen->activeSelf());
+  // Every roster entry holds a distinct position 1..20.
+  std::set<int> positions;
+  for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+  EXPECT_EQ(positions.size(), 20u);
+  EXPECT_EQ(*positions.begin(), 1);
+  EXPECT_EQ(*positions.rbegin(), 20);
+  EXPECT_FLOAT_EQ(LevelManager::Instance()->DificultyPercentage, 85);
+}
+
+TEST_F(RoundTest, PlayerCrossingFirstWinsFirstPlaceAndPrunesTheTournamentRoster) {
+  GameController& gc = Load("Test-Level", true, 1);
+  Play(gc);
+  Transform* comp = gc._Player->COMP.get();
+  comp->SetPosition(Vec3(0, 1, 61));
+  gc._Player->Velk_Parts.clear();  // nothing pulls the point back
+  Frames(1);
+  LevelManager* lm = LevelManager::Instance();
+  EXPECT_TRUE(gc._Player->_IsQualified);
+  EXPECT_TRUE(gc.IsGameComplete);
+  EXPECT_EQ(Info(gc._Player.get())._Position, 1);
+  EXPECT_EQ(lm->AllPlayersInfo.size(), 10u) << "ten seats: the ten first of those left behind go out";
+  EXPECT_EQ(lm->AllPlayersInfo[0].get(), &Info(gc._Player.get()));
+  for (size_t i = 0; i < lm->AllPlayersInfo.size(); ++i)
+    EXPECT_EQ(lm->AllPlayersInfo[i]->_Position, int(i) + 1);
+  EXPECT_EQ(lm->SectionNumber, 2);
+  EXPECT_EQ(lm->Results[0], 1);
+  EXPECT_TRUE(UIController::Instance()->GameWinScreen->activeSelf());
+  // 1.5 s later the player vanishes in a puff.
+  Seconds(1.6f);
+  EXPECT_FALSE(gc._Player->gameObject()->activeSelf());
+}
+
+TEST_F(RoundTest, EliminationRoundWinsWhenEnoughOthersAreOutAndCountsPositionsDown) {
+  GameController& gc = Load("Test-EliminationLevel");
+  Play(gc);
+  UIController* ui = UIController::Instance();
+  EXPECT_TRUE(ui->EliminationHolder->activeSelf());
+  EXPECT_FALSE(ui->QualificationHolder->activeSelf());
+  auto bots = Bots(gc);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(gc.IsGameComplete) << i;
+    Eliminate(bots[i]);
+    EXPECT_EQ(Info(bots[i])._Position, 20 - i);
+  }
+  EXPECT_TRUE(gc.IsGameComplete);
+  EXPECT_EQ(ui->EliminationResultCountText->text, "ELIMINATED \n<size=80>10/10");
+  EXPECT_EQ(Info(gc._Player.get())._Position, 1) << "the player takes the best free place";
+  std::set<int> positions;
+  for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+  EXPECT_EQ(positions.size(), 20u);
+}
+
+TEST_F(RoundTest, EliminationWithThePlayerAlreadyOutDoesNotWin) {
+  GameController& gc = Load("Test-EliminationLevel");
+  Play(gc);
+  gc._Player->_IsDead = true;
+  for (auto* bot : Bots(gc)) {
+    if (gc.IsGameComplete) break;
+    Eliminate(bot);
+  }
+  EXPECT_FALSE(gc.IsGameComplete);
+}
+
+TEST_F(RoundTest, WinAndLossAreExclusiveAndALossBeforePlayIsIgnored) {
+  GameController& gc = Load("Test-Level");
+  gc.DoGameOver();
+  EXPECT_FALSE(gc.IsAllreadyWaiting) << "not started yet";
+  Play(gc);
+  gc.DoGameWin();
+  gc.DoGameOver();
+  EXPECT_TRUE(gc.IsGameComplete);
+  EXPECT_FALSE(gc.IsGameOver);
+  EXPECT_FALSE(gc.IsAllreadyWaiting);
+  EXPECT_TRUE(UIController::Instance()->GameWinScreen->activeSelf());
+  EXPECT_FALSE(UIController::Instance()->GameLoseScreen->activeSelf());
+}
+
+TEST_F(RoundTest, WinWhileALossIsProcessedIsIgnored) {
+  GameController& gc = Load("Test-Level", true, 1);
+  Play(gc);
+  gc.DoGameOver();
+  gc.DoGameWin();
+  EXPECT_FALSE(gc.IsGameComplete);
+  EXPECT_TRUE(UIController::Instance()->TournamentLevelSkipScreen->activeSelf());
+}
+
+struct SkipCase {
+  int section;
+  size_t kept;
+};
+
+class SkipTest : public RoundTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipTest, SkippedLossKeepsTheFirstEntriesAndMovesOn) {
+  const SkipCase c = GetParam();
+  GameController& gc = Load("Test-Level", true, c.section);
+  LevelManager* lm = LevelManager::Instance();
+  if (c.section > 1) {
+    // Later sections play with the roster the previous round left.
+    ASSERT_EQ(lm->AllPlayersInfo.size(), 0u);
+  }
+  lm->SetUpAllPlayersInfo(19);
+  const auto before = lm->AllPlayersInfo;
+  Play(gc);
+  const int crowns = Pref::TotalCrowns.Get();
+  gc.DoGameOver();
+  Frames(2);
+  gc.GameOverSkiped = true;
+  Frames(2);
+  ASSERT_EQ(lm->AllPlayersInfo.size(), c.kept);
+  for (size_t i = 0; i < c.kept; ++i) EXPECT_EQ(lm->AllPlayersInfo[i], before[i]);
+  EXPECT_EQ(lm->SectionNumber, c.section + 1);
+  EXPECT_EQ(lm->Results[c.section - 1], 1);
+  EXPECT_EQ(Pref::TotalCrowns.Get(), crowns + 1);
+  EXPECT_FALSE(gc.IsGameOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, SkipTest, ::testing::Values(SkipCase{1, 10}, SkipCase{2, 5}));
+
+TEST_F(RoundTest, UnansweredSkipOfferBecomesALossAfterTenSeconds) {
+  GameController& gc = Load("Test-Level", true, 1);
+  Play(gc);
+  gc.DoGameOver();
+  Seconds(9.5f);
+  EXPECT_FALSE(gc.IsGameOver);
+  Seconds(0.7f);
+  EXPECT_TRUE(gc.IsGameOver);
+  EXPECT_EQ(LevelManager::Instance()->SectionNumber, 1);
+  EXPECT_EQ(LevelManager::Instance()->Results[0], -1);
+  EXPECT_FALSE(UIController::Instance()->TournamentLevelSkipScreen->activeSelf());
+  EXPECT_TRUE(UIController::Instance()->GameLoseScreen->activeSelf());
+}
+
+TEST_F(RoundTest, TheFinalOffersNoSkip) {
+  GameController& gc = Load("Test-Level", true, 3);
+  Play(gc);
+  gc.DoGameOver();
+  EXPECT_TRUE(gc.IsGameOver);
+  EXPECT_FALSE(UIController::Instance()->TournamentLevelSkipScreen->activeSelf());
+}
+
+TEST_F(RoundTest, PauseHoldsGameTimeUntilResumed) {
+  GameController& gc = Load("Test-Level");
+  Play(gc);
+  gc.GamePause();
+  EXPECT_TRUE(UIController::Instance()->PauseScreen->activeSelf());
+  Time::SetTimeScale(1);  // an ad event setting the scale back
+  Frames(1);
+  EXPECT_EQ(Time::timeScale(), 0);
+  gc.GameResume();
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(UIController::Instance()->PauseScreen->activeSelf());
+}
+
+TEST_F(RoundTest, AMissingLevelGoesBackToTheMenu) {
+  PlayLevelDirectly("No-Such-Level");
+  SceneManager::LoadScene("_GamePlay");
+  for (int i = 0; i < 1000 && SceneManager::GetActiveScene().name() != "_MainMenu"; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "_MainMenu");
+}
+
+TEST(CounterTextTest, CountsAreClampedToTheLimit) {
+  EXPECT_EQ(UIController::QualifiedText(3, 10), "QUALIFIED \n<size=80>3/10");
+  EXPECT_EQ(UIController::QualifiedText(12, 10), "QUALIFIED \n<size=80>10/10");
+  EXPECT_EQ(UIController::EliminatedText(-1, 5), "ELIMINATED \n<size=80>0/5");
+  EXPECT_EQ(UIController::EliminatedText(4, 5), "ELIMINATED \n<size=80>4/5");
+}
+
+TEST(NameTagTest, FlagSpriteAndEscapedName) {
+  PlayerInfo bot{"bobo", 3, 12, 0};
+  EXPECT_EQ(NameTagText(bot).rfind("<sprite=\"CountryIcons\" index=12> ", 0), 0u);
+  EXPECT_EQ(ui::RichText::VisibleText(NameTagText(bot)), " bobo");
+  PlayerInfo player{"<b>me</b>", 0, -1, 0};
+  EXPECT_EQ(NameTagText(player).rfind("<sprite=\"DefaultCountry\" index=0> ", 0), 0u);
+  EXPECT_EQ(ui::RichText::VisibleText(NameTagText(player)), " <b>me</b>")
+      << "markup in a name shows as typed";
+}
+
+}  // namespace
+}  // namespace wobble
