@@ -1,0 +1,91 @@
+// One fixed step of the physics world with twenty thirteen-part test characters on a ground box, standing
+// and pushed along at 12 units per second while turning. One iteration is one fixed step (0.02 s); the mean
+// and the 99th percentile of the step time are reported as counters.
+//
+//   physics_bench                                    timing
+//   PHYSICS_BENCH_STEPS=200 valgrind --tool=callgrind --toggle-collect='*MeasuredStep*' physics_bench
+//                                                    instructions per step (total / 200)
+//   PHYSICS_BENCH_SUBSTEPS=2 physics_bench           the same with more internal steps
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "../tests/platform/physics_ragdoll.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+
+namespace wobble::physics_test {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
+// Kept out of line so that callgrind can count this call alone.
+[[gnu::noinline]] void MeasuredStep(App& app) {
+  app.Step(kStep);
+}
+
+void RunCrowd(benchmark::State& state, bool moving) {
+  Log::SetEcho(false);
+  App app;
+  Physics::SetSubsteps(EnvInt("PHYSICS_BENCH_SUBSTEPS", 1));
+  std::vector<Ragdoll> crowd = MakeCrowd();
+  for (int i = 0; i < 50; ++i) app.Step(kStep);
+  HeadingSchedule schedule;
+  std::vector<double> times;
+  times.reserve(4096);
+  for (auto _ : state) {
+    if (moving) {
+      const Vec3 direction = schedule.Next(crowd, kStep);
+      for (Ragdoll& r : crowd) r.Move(direction, 12, kStep);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    MeasuredStep(app);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    times.push_back(seconds);
+  }
+  if (times.empty()) return;
+  double sum = 0;
+  for (double t : times) sum += t;
+  std::sort(times.begin(), times.end());
+  state.counters["mean_ms"] = 1e3 * sum / static_cast<double>(times.size());
+  state.counters["p99_ms"] = 1e3 * times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  state.counters["substeps"] = Physics::substeps();
+}
+
+void BM_TwentyRagdollsStanding(benchmark::State& state) {
+  RunCrowd(state, false);
+}
+
+void BM_TwentyRagdollsMoving(benchmark::State& state) {
+  RunCrowd(state, true);
+}
+
+}  // namespace
+}  // namespace wobble::physics_test
+
+int main(int argc, char** argv) {
+  using namespace wobble::physics_test;
+  const int steps = EnvInt("PHYSICS_BENCH_STEPS", 0);
+  for (auto [name, fn] : {std::pair{"BM_TwentyRagdollsStanding", &BM_TwentyRagdollsStanding},
+                          std::pair{"BM_TwentyRagdollsMoving", &BM_TwentyRagdollsMoving}}) {
+    auto* b = benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // A minute of simulated time per run, unless a fixed count is asked for.
+    if (steps > 0)
+      b->Iterations(steps);
+    else
+      b->MinTime(3.0);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
