@@ -110,7 +110,7 @@ const std::map<std::string_view, const char*>& Recipes() {
        "#FFFFFF; "
        "P 0.45 0.46 0.5 0.26 0.55 0.46 #FFFFFF; P 0.54 0.46 0.58 0.32 0.62 0.46 #FFFFFF"},
       {"cameroon", "V #007A5E #CE1126 #FCD116; S 0.5 0.5 0.13 #FCD116"},
-      {"canada", "VW 1 #FF0000 2 #FFFFFF 1 #FF0000; MAPLE 0.5 0.52 0.34 #FF0000"},
+      {"canada", "VW 1 #FF0000 2 #FFFFFF 1 #FF0000; MAPLE 0.5 0.5 0.62 #FF0000"},
       {"canary islands", "V #FFFFFF #0768A9 #FFCC00"},
       {"cape verde",
        "HW 6 #003893 1 #FFFFFF 1 #CF2027 1 #FFFFFF 3 #003893; STARS 0.375 0.62 0.22 10 0.04 #F7D116"},
