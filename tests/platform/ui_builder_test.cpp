@@ -6,6 +6,7 @@
 
 #include "platform/input/input.hpp"
 #include "platform/input/touch_controls.hpp"
+#include "platform/scene/objects.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text_field.hpp"
@@ -74,6 +75,17 @@ TEST_F(BuilderTest, TheSampleScreenFindsEveryPictureItUses) {
   EXPECT_GT(list.graphics, 30);
   EXPECT_EQ(list.batches.size(), 1u);
   for (const auto& line : Log::Captured()) ADD_FAILURE() << line;  // no missing sprite, no other complaint
+}
+
+TEST_F(BuilderTest, TheBenchScreenHasTheGraphicsAskedForInOneBatch) {
+  for (int count : {200, 37, 1}) {
+    SceneObject* screen = BuildUiBenchScreen(count);
+    DrawList list;
+    UiSystem::BuildDrawList(list);
+    EXPECT_EQ(list.graphics, count);
+    EXPECT_EQ(list.batches.size(), 1u);
+    DestroyImmediate(screen);
+  }
 }
 
 TEST_F(BuilderTest, TouchControlsAreDrawnWhereTheInputLayerHasThem) {

@@ -1,9 +1,8 @@
 #include "platform/ui/text_field.hpp"
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
 
+#include "platform/input/input.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/graphic.hpp"
@@ -111,14 +110,14 @@ void TextField::OnSelect() {
   focused_ = true;
   caret_ = static_cast<int>(Utf8::Length(text_));
   blinkStart_ = Time::unscaledTimeAsDouble();
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+  Input::StartTextInput();  // the on-screen keyboard on phones
   UpdateDisplay();
 }
 
 void TextField::OnDeselect() {
   if (!focused_) return;
   focused_ = false;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+  Input::StopTextInput();
   UpdateDisplay();
   onEndEdit.Invoke(text_);
 }

@@ -227,4 +227,32 @@ SceneObject* BuildUiShowcase() {
   return canvas;
 }
 
+SceneObject* BuildUiBenchScreen(int count) {
+  SceneObject* canvas = MakeCanvas("UiBench", 5);
+  Transform* c = &canvas->transform();
+  const int cards = (std::max(count, 0) + 3) / 4;
+  const int columns = 10;
+  const int rows = std::max(1, (cards + columns - 1) / columns);
+  const Vec2 cell(1920.0f / columns, 1080.0f / rows);
+  const int icons = SpriteSheets::Count("Icons");
+  int made = 0;
+  for (int i = 0; i < cards; ++i) {
+    const Vec2 at((i % columns + 0.5f) * cell.x - 960, 540 - (i / columns + 0.5f) * cell.y);
+    const Color tint = i % 3 == 0 ? Palette::kBlue : i % 3 == 1 ? Palette::kPink : Palette::kGreen;
+    Image* card = MakePanel(c, "Card", {at, cell * 0.9f}, tint, "rounded");
+    Transform* t = &card->gameObject()->transform();
+    if (++made >= count) break;
+    MakeImage(t, "Flag", {{-cell.x * 0.25f, cell.y * 0.12f}, {cell.x * 0.3f, cell.x * 0.2f}},
+              SpriteRef{"CountryIcons", i % std::max(1, SpriteSheets::Count("CountryIcons"))});
+    if (++made >= count) break;
+    MakeImage(t, "Icon", {{cell.x * 0.25f, cell.y * 0.12f}, {cell.x * 0.25f, cell.x * 0.25f}},
+              SpriteRef{"Icons", icons > 0 ? i % icons : 0});
+    if (++made >= count) break;
+    MakeLabel(t, "Score", {{0, -cell.y * 0.25f}, {cell.x * 0.85f, cell.y * 0.35f}},
+              "<sprite=\"CoinOutline\" index=0> " + std::to_string(100 + i * 7), 26, Color{1, 1, 1, 1}, 2);
+    if (++made >= count) break;
+  }
+  return canvas;
+}
+
 }  // namespace wobble::ui

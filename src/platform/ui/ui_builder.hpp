@@ -67,4 +67,8 @@ TextField* MakeTextField(Transform* parent, std::string name, const Place& place
 // slider, a name field and candy buttons, and the touch controls. Returns the canvas.
 SceneObject* BuildUiShowcase();
 
+// A screen of count graphics for measuring the UI (panels, flags, icons and labels with inline sprites in a
+// grid of cards, a quarter of each). Returns the canvas.
+SceneObject* BuildUiBenchScreen(int count = 200);
+
 }  // namespace wobble::ui
