@@ -17,7 +17,7 @@
 namespace wobble::ui {
 namespace {
 
-class BuilderTest : public testing::UiTest {
+class UiBuilderTest : public testing::UiTest {
  protected:
   void TearDown() override {
     Input::touchControls().SetEnabled(false);
@@ -26,7 +26,7 @@ class BuilderTest : public testing::UiTest {
   }
 };
 
-TEST_F(BuilderTest, PlacesFollowTheirPresets) {
+TEST_F(UiBuilderTest, PlacesFollowTheirPresets) {
   SceneObject* canvas = ui::MakeCanvas("Hud");
   RectTransform* corner =
       MakeElement(&canvas->transform(), "Corner", {{-20, -20}, {100, 60}, AnchorPreset::TopRight});
@@ -41,7 +41,7 @@ TEST_F(BuilderTest, PlacesFollowTheirPresets) {
   EXPECT_EQ(band->size(), Vec2(1920, 80));
 }
 
-TEST_F(BuilderTest, BuiltWidgetsWork) {
+TEST_F(UiBuilderTest, BuiltWidgetsWork) {
   SceneObject* canvas = ui::MakeCanvas("Hud");
   Transform* c = &canvas->transform();
   int clicks = 0;
@@ -67,7 +67,7 @@ TEST_F(BuilderTest, BuiltWidgetsWork) {
   EXPECT_EQ(field->text(), "ABCDEFGHIJKL");
 }
 
-TEST_F(BuilderTest, TheSampleScreenFindsEveryPictureItUses) {
+TEST_F(UiBuilderTest, TheSampleScreenFindsEveryPictureItUses) {
   SceneObject* screen = BuildUiShowcase();
   ASSERT_NE(screen, nullptr);
   DrawList list;
@@ -77,7 +77,7 @@ TEST_F(BuilderTest, TheSampleScreenFindsEveryPictureItUses) {
   for (const auto& line : Log::Captured()) ADD_FAILURE() << line;  // no missing sprite, no other complaint
 }
 
-TEST_F(BuilderTest, TheBenchScreenHasTheGraphicsAskedForInOneBatch) {
+TEST_F(UiBuilderTest, TheBenchScreenHasTheGraphicsAskedForInOneBatch) {
   for (int count : {200, 37, 1}) {
     SceneObject* screen = BuildUiBenchScreen(count);
     DrawList list;
@@ -88,7 +88,7 @@ TEST_F(BuilderTest, TheBenchScreenHasTheGraphicsAskedForInOneBatch) {
   }
 }
 
-TEST_F(BuilderTest, TouchControlsAreDrawnWhereTheInputLayerHasThem) {
+TEST_F(UiBuilderTest, TouchControlsAreDrawnWhereTheInputLayerHasThem) {
   TouchControls& controls = Input::touchControls();
   controls.SetEnabled(true);
   SceneObject* canvas = ui::MakeCanvas("Controls");
@@ -117,7 +117,7 @@ TEST_F(BuilderTest, TouchControlsAreDrawnWhereTheInputLayerHasThem) {
   EXPECT_FALSE(view->gameObject()->transform().Find("Jump")->gameObject()->activeSelf());
 }
 
-TEST_F(BuilderTest, AFingerOnAUiElementIsLeftToTheUi) {
+TEST_F(UiBuilderTest, AFingerOnAUiElementIsLeftToTheUi) {
   TouchControls& controls = Input::touchControls();
   controls.SetEnabled(true);
   controls.SetScreenSize({1920, 1080});

@@ -39,7 +39,7 @@ Rect Bounds(const DrawList& list) {
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-class DrawTest : public UiTest {
+class UiDrawTest : public UiTest {
  protected:
   DrawList Build() {
     DrawList list;
@@ -48,7 +48,7 @@ class DrawTest : public UiTest {
   }
 };
 
-TEST_F(DrawTest, TwoHundredElementsGoOutInOneBatch) {
+TEST_F(UiDrawTest, TwoHundredElementsGoOutInOneBatch) {
   Canvas* canvas = MakeCanvas();
   Canvas* overlay = MakeCanvas(3, "Overlay");
   for (int i = 0; i < 100; ++i) {
@@ -79,7 +79,7 @@ struct FillCase {
   int origin;
 };
 
-TEST_F(DrawTest, RadialFillCoversItsShareOfTheImage) {
+TEST_F(UiDrawTest, RadialFillCoversItsShareOfTheImage) {
   Canvas* canvas = MakeCanvas();
   Image* image = AddImage(Element(canvas, "Dial", {0, 0}, {200, 200}));
   image->type = ImageType::Filled;
@@ -107,7 +107,7 @@ TEST_F(DrawTest, RadialFillCoversItsShareOfTheImage) {
   EXPECT_NEAR(b.height, 100, 1e-3);
 }
 
-TEST_F(DrawTest, StraightFillsCutFromTheirOrigin) {
+TEST_F(UiDrawTest, StraightFillsCutFromTheirOrigin) {
   Canvas* canvas = MakeCanvas();
   Image* image = AddImage(Element(canvas, "Bar", {0, 0}, {400, 40}));
   image->type = ImageType::Filled;
@@ -144,7 +144,7 @@ TEST_F(DrawTest, StraightFillsCutFromTheirOrigin) {
   EXPECT_NEAR(umax - umin, (fmax - fmin) / 2, 1e-6);
 }
 
-TEST_F(DrawTest, NineSlicingKeepsTheCornersTheirSize) {
+TEST_F(UiDrawTest, NineSlicingKeepsTheCornersTheirSize) {
   Canvas* canvas = MakeCanvas();
   Image* image = AddImage(Element(canvas, "Panel", {0, 0}, {600, 300}));
   image->sprite = SpriteRef{"UI", SpriteSheets::IndexOf("UI", "rounded")};
@@ -168,7 +168,7 @@ TEST_F(DrawTest, NineSlicingKeepsTheCornersTheirSize) {
   EXPECT_NEAR(b.width, 20, 1e-3);
 }
 
-TEST_F(DrawTest, PreserveAspectFitsTheSpriteInside) {
+TEST_F(UiDrawTest, PreserveAspectFitsTheSpriteInside) {
   Canvas* canvas = MakeCanvas();
   Image* image = AddImage(Element(canvas, "Flag", {0, 0}, {300, 300}));
   image->sprite = SpriteRef{"CountryIcons", 10};
@@ -180,7 +180,7 @@ TEST_F(DrawTest, PreserveAspectFitsTheSpriteInside) {
   EXPECT_NEAR(Area(Build()), 300 * 200, 1);
 }
 
-TEST_F(DrawTest, GroupsFadeAndMasksClipInTheVertices) {
+TEST_F(UiDrawTest, GroupsFadeAndMasksClipInTheVertices) {
   Canvas* canvas = MakeCanvas();
   RectTransform* group = Element(canvas, "Group", {0, 0}, {800, 800});
   auto* cg = group->gameObject()->AddComponent<CanvasGroup>();
@@ -198,7 +198,7 @@ TEST_F(DrawTest, GroupsFadeAndMasksClipInTheVertices) {
   EXPECT_TRUE(Build().vertices.empty());
 }
 
-TEST_F(DrawTest, LabelsDrawAQuadPerVisibleGlyphWithTheirEffects) {
+TEST_F(UiDrawTest, LabelsDrawAQuadPerVisibleGlyphWithTheirEffects) {
   Canvas* canvas = MakeCanvas();
   auto* label = Element(canvas, "Title", {0, 0}, {800, 200})->gameObject()->AddComponent<Label>();
   label->text = "Hi there <sprite=\"CrownOutline\" index=0>";
@@ -222,10 +222,10 @@ TEST_F(DrawTest, LabelsDrawAQuadPerVisibleGlyphWithTheirEffects) {
   EXPECT_NEAR(shadowOfH.position.x, faceOfH.position.x, 1e-3);
 }
 
-class WorldLabelTest : public DrawTest {
+class UiWorldLabelTest : public UiDrawTest {
  protected:
   void SetUp() override {
-    DrawTest::SetUp();
+    UiDrawTest::SetUp();
     // A camera at the origin looking along +z: 100 pixels per metre at 10 metres.
     WorldLabel::SetProjection([](const Vec3& w) -> std::optional<Vec3> {
       if (w.z <= 0.1f) return std::nullopt;
@@ -234,7 +234,7 @@ class WorldLabelTest : public DrawTest {
   }
   void TearDown() override {
     WorldLabel::SetProjection(nullptr);
-    DrawTest::TearDown();
+    UiDrawTest::TearDown();
   }
   WorldLabel* Tag(Vec3 at, std::string text) {
     SceneObject* o = SceneObject::Create("Tag");
@@ -246,7 +246,7 @@ class WorldLabelTest : public DrawTest {
   }
 };
 
-TEST_F(WorldLabelTest, ATagSitsAboveItsAnchorOnScreen) {
+TEST_F(UiWorldLabelTest, ATagSitsAboveItsAnchorOnScreen) {
   WorldLabel* tag = Tag({2, 0, 10}, "Ann");
   const auto p = tag->Project();
   ASSERT_TRUE(p.has_value());
@@ -258,7 +258,7 @@ TEST_F(WorldLabelTest, ATagSitsAboveItsAnchorOnScreen) {
   EXPECT_LT(b.y, 640 + 6);
 }
 
-TEST_F(WorldLabelTest, TagsBehindTheCameraAreHiddenAndFarOnesSmaller) {
+TEST_F(UiWorldLabelTest, TagsBehindTheCameraAreHiddenAndFarOnesSmaller) {
   Tag({0, 0, -5}, "Behind");
   EXPECT_TRUE(Build().vertices.empty());
   WorldLabel* near = Tag({0, 0, 10}, "W");
@@ -270,7 +270,7 @@ TEST_F(WorldLabelTest, TagsBehindTheCameraAreHiddenAndFarOnesSmaller) {
   EXPECT_NEAR(Bounds(Build()).height, nearHeight * near->minScale, nearHeight * 0.05f);
 }
 
-TEST_F(WorldLabelTest, FartherTagsAreDrawnFirst) {
+TEST_F(UiWorldLabelTest, FartherTagsAreDrawnFirst) {
   Tag({-3, 0, 10}, "A");
   Tag({3, 0, 30}, "B");
   const DrawList list = Build();

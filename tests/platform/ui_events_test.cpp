@@ -23,7 +23,7 @@ void Tap(Vec2 at, int pointer = EventSystem::kMousePointer) {
   EventSystem::InjectPointer(PointerAction::Up, at, pointer);
 }
 
-class EventTest : public UiTest {
+class UiEventTest : public UiTest {
  protected:
   // A full-screen backdrop, and two overlapping buttons in the middle: Back (400 x 200) under Front
   // (200 x 100), each logging its clicks.
@@ -55,7 +55,7 @@ class EventTest : public UiTest {
   const Vec2 onlyBack{960 + 150, 540};  // inside Back, outside Front
 };
 
-TEST_F(EventTest, TheTopmostElementTakesTheClick) {
+TEST_F(UiEventTest, TheTopmostElementTakesTheClick) {
   EXPECT_EQ(EventSystem::Raycast(centre), front->gameObject());
   Tap(centre);
   Tap(onlyBack);
@@ -63,13 +63,13 @@ TEST_F(EventTest, TheTopmostElementTakesTheClick) {
   EXPECT_EQ(clicks, (Clicks{"Front", "Back", "Backdrop"}));
 }
 
-TEST_F(EventTest, ACanvasGroupThatDoesNotBlockLetsPointersThrough) {
+TEST_F(UiEventTest, ACanvasGroupThatDoesNotBlockLetsPointersThrough) {
   frontGroup->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
   Tap(centre);
   EXPECT_EQ(clicks, (Clicks{"Back"}));
 }
 
-TEST_F(EventTest, ANonInteractableGroupStillBlocksButNothingClicks) {
+TEST_F(UiEventTest, ANonInteractableGroupStillBlocksButNothingClicks) {
   frontGroup->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
   Tap(centre);
   EXPECT_TRUE(clicks.empty());
@@ -78,7 +78,7 @@ TEST_F(EventTest, ANonInteractableGroupStillBlocksButNothingClicks) {
   EXPECT_EQ(clicks, (Clicks{"Back"}));
 }
 
-TEST_F(EventTest, AGroupIgnoringItsParentsIsItsOwnAuthority) {
+TEST_F(UiEventTest, AGroupIgnoringItsParentsIsItsOwnAuthority) {
   frontGroup->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
   auto* own = front->gameObject()->AddComponent<CanvasGroup>();
   own->ignoreParentGroups = true;
@@ -86,13 +86,13 @@ TEST_F(EventTest, AGroupIgnoringItsParentsIsItsOwnAuthority) {
   EXPECT_EQ(clicks, (Clicks{"Front"}));
 }
 
-TEST_F(EventTest, ANonInteractableButtonDoesNotClick) {
+TEST_F(UiEventTest, ANonInteractableButtonDoesNotClick) {
   front->interactable = false;
   Tap(centre);
   EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(EventTest, GraphicsThatAreNoRaycastTargetLetPointersThrough) {
+TEST_F(UiEventTest, GraphicsThatAreNoRaycastTargetLetPointersThrough) {
   front->GetComponent<Image>()->raycastTarget = false;
   Tap(centre);
   // Labels are no targets by default either.
@@ -102,7 +102,7 @@ TEST_F(EventTest, GraphicsThatAreNoRaycastTargetLetPointersThrough) {
   EXPECT_EQ(clicks, (Clicks{"Back", "Back"}));
 }
 
-TEST_F(EventTest, AHigherCanvasIsOnTopWhateverWasMadeFirst) {
+TEST_F(UiEventTest, AHigherCanvasIsOnTopWhateverWasMadeFirst) {
   Canvas* low = MakeCanvas(-5, "Low");
   MakeButton(Element(low, "LowButton", {0, 0}, {300, 300}), "Low");
   Canvas* high = MakeCanvas(10, "High");
@@ -112,7 +112,7 @@ TEST_F(EventTest, AHigherCanvasIsOnTopWhateverWasMadeFirst) {
   EXPECT_EQ(clicks, (Clicks{"High", "Front"}));
 }
 
-TEST_F(EventTest, AHiddenElementTakesNoPointer) {
+TEST_F(UiEventTest, AHiddenElementTakesNoPointer) {
   front->gameObject()->SetActive(false);
   Tap(centre);
   back->SetEnabled(false);  // its image still takes the pointer, but no button clicks
@@ -120,7 +120,7 @@ TEST_F(EventTest, AHiddenElementTakesNoPointer) {
   EXPECT_EQ(clicks, (Clicks{"Back"}));
 }
 
-TEST_F(EventTest, AMaskClipsPointersToItsRectangle) {
+TEST_F(UiEventTest, AMaskClipsPointersToItsRectangle) {
   RectTransform* viewport = Element(canvas, "Viewport", {0, 300}, {200, 100});
   viewport->gameObject()->AddComponent<RectMask>();
   MakeButton(Element(viewport, "Wide", {0, 0}, {800, 100}), "Wide");
@@ -129,13 +129,13 @@ TEST_F(EventTest, AMaskClipsPointersToItsRectangle) {
   EXPECT_EQ(clicks, (Clicks{"Wide", "Backdrop"}));
 }
 
-TEST_F(EventTest, AReleaseAwayFromThePressedElementIsNoClick) {
+TEST_F(UiEventTest, AReleaseAwayFromThePressedElementIsNoClick) {
   EventSystem::InjectPointer(PointerAction::Down, centre);
   EventSystem::InjectPointer(PointerAction::Up, {100, 100});
   EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(EventTest, TouchesAreRoutedPerFinger) {
+TEST_F(UiEventTest, TouchesAreRoutedPerFinger) {
   EventSystem::InjectPointer(PointerAction::Down, centre, 1);
   EventSystem::InjectPointer(PointerAction::Down, onlyBack, 2);
   EventSystem::InjectPointer(PointerAction::Up, onlyBack, 2);
@@ -157,7 +157,7 @@ class DragLog : public Component, public IBeginDragHandler, public IDragHandler,
   void OnEndDrag(PointerEventData&) override { log->push_back("end"); }
 };
 
-TEST_F(EventTest, DragsBeginPastTheThresholdAndEndOnRelease) {
+TEST_F(UiEventTest, DragsBeginPastTheThresholdAndEndOnRelease) {
   auto* drag = back->gameObject()->AddComponent<DragLog>();
   std::vector<std::string> log;
   drag->log = &log;
@@ -173,7 +173,7 @@ TEST_F(EventTest, DragsBeginPastTheThresholdAndEndOnRelease) {
   EXPECT_EQ(clicks, (Clicks{"Back"}));
 }
 
-TEST_F(EventTest, DraggingAScrollViewCancelsTheClickOfTheButtonInIt) {
+TEST_F(UiEventTest, DraggingAScrollViewCancelsTheClickOfTheButtonInIt) {
   RectTransform* viewport = Element(canvas, "Viewport", {0, -300}, {600, 200});
   AddImage(viewport);
   viewport->gameObject()->AddComponent<RectMask>();
@@ -197,7 +197,7 @@ TEST_F(EventTest, DraggingAScrollViewCancelsTheClickOfTheButtonInIt) {
   EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-3);
 }
 
-TEST_F(EventTest, AScrollViewHoldsItsContentInsideWhenClamped) {
+TEST_F(UiEventTest, AScrollViewHoldsItsContentInsideWhenClamped) {
   RectTransform* viewport = Element(canvas, "Viewport", {0, -300}, {600, 200});
   AddImage(viewport);
   RectTransform* content = Element(viewport, "Content", {0, 0}, {1000, 200});
@@ -216,7 +216,7 @@ TEST_F(EventTest, AScrollViewHoldsItsContentInsideWhenClamped) {
   EventSystem::InjectPointer(PointerAction::Up, at + Vec2(-800, 0));
 }
 
-TEST_F(EventTest, ASliderFollowsThePressAndTheDrag) {
+TEST_F(UiEventTest, ASliderFollowsThePressAndTheDrag) {
   RectTransform* track = Element(canvas, "Slider", {0, 400}, {400, 40});
   AddImage(track);
   auto* slider = track->gameObject()->AddComponent<Slider>();
@@ -261,7 +261,7 @@ TEST_F(EventTest, ASliderFollowsThePressAndTheDrag) {
   EXPECT_EQ(slider->value(), 3);
 }
 
-TEST_F(EventTest, AButtonShrinksAndDarkensWhilePressed) {
+TEST_F(UiEventTest, AButtonShrinksAndDarkensWhilePressed) {
   Image* image = front->GetComponent<Image>();
   Transform& t = front->gameObject()->transform();
   app.Step(1.0f / 60);
@@ -285,7 +285,7 @@ TEST_F(EventTest, AButtonShrinksAndDarkensWhilePressed) {
   EXPECT_NEAR(image->tint().a, front->disabledColor.a, 1e-3);
 }
 
-TEST_F(EventTest, PressFeedbackScalesFromWhateverScaleTheButtonHas) {
+TEST_F(UiEventTest, PressFeedbackScalesFromWhateverScaleTheButtonHas) {
   Transform& t = front->gameObject()->transform();
   t.SetLocalScale(Vec3(2, 2, 1));
   EventSystem::InjectPointer(PointerAction::Down, centre);
@@ -296,7 +296,7 @@ TEST_F(EventTest, PressFeedbackScalesFromWhateverScaleTheButtonHas) {
   EXPECT_EQ(t.localScale(), Vec3(2, 2, 1));
 }
 
-TEST_F(EventTest, EnterAndExitFollowThePointerUpTheHierarchy) {
+TEST_F(UiEventTest, EnterAndExitFollowThePointerUpTheHierarchy) {
   struct Hover : Component, IPointerEnterHandler, IPointerExitHandler {
     std::vector<std::string>* log = nullptr;
     std::string name;

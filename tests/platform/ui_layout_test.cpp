@@ -21,7 +21,7 @@ void ExpectRect(const Rect& actual, const Rect& expected, const char* what) {
   EXPECT_NEAR(actual.height, expected.height, 0.01f) << what;
 }
 
-TEST(CanvasScaleTest, BlendsWidthAndHeightRatiosByMatch) {
+TEST(UiCanvasScaleTest, BlendsWidthAndHeightRatiosByMatch) {
   const Vec2 ref(1920, 1080);
   EXPECT_FLOAT_EQ(ScaleFactorFor({1920, 1080}, ref, 0.5f), 1);
   EXPECT_NEAR(ScaleFactorFor({1280, 720}, ref, 0.5f), 2.0f / 3.0f, 1e-6);
@@ -37,9 +37,9 @@ struct ScreenCase {
   Vec2 screen;
 };
 
-class AnchorTest : public UiTest, public ::testing::WithParamInterface<ScreenCase> {};
+class UiAnchorTest : public UiTest, public ::testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(AnchorTest, ElementsFollowTheEdgesTheyAreAnchoredTo) {
+TEST_P(UiAnchorTest, ElementsFollowTheEdgesTheyAreAnchoredTo) {
   const Vec2 screen = GetParam().screen;
   UiSystem::SetScreenSize(screen);
   Canvas* canvas = MakeCanvas();
@@ -75,7 +75,7 @@ TEST_P(AnchorTest, ElementsFollowTheEdgesTheyAreAnchoredTo) {
   EXPECT_NEAR(panel->rect().height, size.y - 80, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, AnchorTest,
+INSTANTIATE_TEST_SUITE_P(UiScreens, UiAnchorTest,
                          ::testing::Values(ScreenCase{{1920, 1080}}, ScreenCase{{1280, 720}},
                                            ScreenCase{{2560, 1080}}, ScreenCase{{1080, 1920}}),
                          [](const auto& info) {

@@ -27,7 +27,7 @@ bool PngSize(const std::filesystem::path& path, int& w, int& h) {
   return true;
 }
 
-TEST(SpriteSheetTest, CountryFlagsFollowTheCountryList) {
+TEST(UiSpriteSheetTest, CountryFlagsFollowTheCountryList) {
   ASSERT_TRUE(SpriteSheets::EnsureLoaded());
   ASSERT_EQ(SpriteSheets::Count("CountryIcons"), kCountryCount);
   const auto& names = CountryNames();
@@ -41,7 +41,7 @@ TEST(SpriteSheetTest, CountryFlagsFollowTheCountryList) {
   EXPECT_EQ(SpriteSheets::IndexOf("CountryIcons", "bhutan 1"), 29);
 }
 
-TEST(SpriteSheetTest, EverySheetTheGameNamesIsThere) {
+TEST(UiSpriteSheetTest, EverySheetTheGameNamesIsThere) {
   for (const char* sheet : {"DefaultCountry", "CoinOutline", "CrownOutline"})
     EXPECT_EQ(SpriteSheets::Count(sheet), 1) << sheet;
   for (const char* icon : {"pause", "play", "gear", "sound_on", "sound_off", "vibration", "home", "retry",
@@ -58,7 +58,7 @@ TEST(SpriteSheetTest, EverySheetTheGameNamesIsThere) {
   EXPECT_LT(button->border.y + button->border.w, button->height);
 }
 
-TEST(SpriteSheetTest, RectanglesLieInsideTheImage) {
+TEST(UiSpriteSheetTest, RectanglesLieInsideTheImage) {
   int w = 0, h = 0;
   ASSERT_TRUE(PngSize(SpriteSheets::ImagePath(), w, h)) << SpriteSheets::ImagePath();
   EXPECT_EQ(Vec2(w, h), SpriteSheets::ImageSize());
@@ -74,7 +74,7 @@ TEST(SpriteSheetTest, RectanglesLieInsideTheImage) {
   }
 }
 
-TEST(SpriteSheetTest, AMissingSpriteIsNullAndNamedRefsResolve) {
+TEST(UiSpriteSheetTest, AMissingSpriteIsNullAndNamedRefsResolve) {
   EXPECT_EQ(SpriteSheets::Find("CountryIcons", kCountryCount), nullptr);
   EXPECT_EQ(SpriteSheets::Find("NoSheet", 0), nullptr);
   EXPECT_EQ(SpriteRef::Named("Icons", "pause"),

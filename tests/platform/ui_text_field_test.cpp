@@ -18,7 +18,7 @@
 namespace wobble::ui {
 namespace {
 
-class TextFieldTest : public testing::UiTest {
+class UiTextFieldTest : public testing::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -65,7 +65,7 @@ class TextFieldTest : public testing::UiTest {
   std::vector<std::string> ended, submitted, changes;
 };
 
-TEST_F(TextFieldTest, TypingNeedsFocus) {
+TEST_F(UiTextFieldTest, TypingNeedsFocus) {
   EventSystem::InjectText("Bob");
   EXPECT_EQ(field->text(), "");
   Focus();
@@ -75,7 +75,7 @@ TEST_F(TextFieldTest, TypingNeedsFocus) {
   EXPECT_EQ(label->text, "Bob");
 }
 
-TEST_F(TextFieldTest, TypedTextArrivesThroughTheEventPump) {
+TEST_F(UiTextFieldTest, TypedTextArrivesThroughTheEventPump) {
   Focus();
   TypeThroughSdl("Zo");
   TypeThroughSdl("\xC3\xAB");  // ë
@@ -102,9 +102,9 @@ struct LimitCase {
   std::string expected;
 };
 
-class TextFieldLimit : public TextFieldTest, public ::testing::WithParamInterface<LimitCase> {};
+class UiTextFieldLimit : public UiTextFieldTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(TextFieldLimit, KeepsAtMostTwelveCharacters) {
+TEST_P(UiTextFieldLimit, KeepsAtMostTwelveCharacters) {
   Focus();
   for (const auto& t : GetParam().typed) EventSystem::InjectText(t);
   EXPECT_EQ(field->text(), GetParam().expected);
@@ -112,7 +112,7 @@ TEST_P(TextFieldLimit, KeepsAtMostTwelveCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TextFieldLimit,
+    UiTable, UiTextFieldLimit,
     ::testing::Values(LimitCase{"short", {"Ali"}, "Ali"},
                       LimitCase{"exactly_twelve", {"ABCDEFGHIJKL"}, "ABCDEFGHIJKL"},
                       LimitCase{"one_paste_too_long", {"ABCDEFGHIJKLMNOP"}, "ABCDEFGHIJKL"},
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"control_characters_dropped", {"a\nb\tc\rd"}, "abcd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TextFieldTest, MarkupIsShownAsTypedAndNeverRead) {
+TEST_F(UiTextFieldTest, MarkupIsShownAsTypedAndNeverRead) {
   Focus();
   EventSystem::InjectText("<size=99>Bob");
   ASSERT_EQ(field->text(), "<size=99>Bob");
@@ -146,7 +146,7 @@ TEST_F(TextFieldTest, MarkupIsShownAsTypedAndNeverRead) {
   EXPECT_TRUE(label->layout().sprites.empty());
 }
 
-TEST_F(TextFieldTest, APressElsewhereEndsEditingOnce) {
+TEST_F(UiTextFieldTest, APressElsewhereEndsEditingOnce) {
   Focus();
   EventSystem::InjectText("Kim");
   EventSystem::InjectPointer(PointerAction::Down, {100, 100});
@@ -158,7 +158,7 @@ TEST_F(TextFieldTest, APressElsewhereEndsEditingOnce) {
   EXPECT_EQ(ended.size(), 1u);
 }
 
-TEST_F(TextFieldTest, ThePlaceholderShowsOnlyWhileEmpty) {
+TEST_F(UiTextFieldTest, ThePlaceholderShowsOnlyWhileEmpty) {
   EXPECT_TRUE(placeholder->enabled());
   field->SetText("Mo");
   EXPECT_FALSE(placeholder->enabled());
@@ -167,7 +167,7 @@ TEST_F(TextFieldTest, ThePlaceholderShowsOnlyWhileEmpty) {
   EXPECT_EQ(changes, (std::vector<std::string>{"Mo", ""}));
 }
 
-TEST_F(TextFieldTest, TheCaretBlinksAtTheInsertionPoint) {
+TEST_F(UiTextFieldTest, TheCaretBlinksAtTheInsertionPoint) {
   Focus();
   EventSystem::InjectText("ab");
   app.Step(1.0f / 60);
@@ -192,7 +192,7 @@ TEST_F(TextFieldTest, TheCaretBlinksAtTheInsertionPoint) {
   EXPECT_FALSE(image->enabled());
 }
 
-TEST_F(TextFieldTest, ANonInteractableFieldCannotBeFocused) {
+TEST_F(UiTextFieldTest, ANonInteractableFieldCannotBeFocused) {
   field->interactable = false;
   Focus();
   EXPECT_FALSE(field->isFocused());

@@ -51,14 +51,14 @@ struct ParseCase {
   std::string expected;
 };
 
-class RichTextParse : public ::testing::TestWithParam<ParseCase> {};
+class UiRichTextParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(RichTextParse, ReadsMarkupAndShowsTheRestAsTyped) {
+TEST_P(UiRichTextParse, ReadsMarkupAndShowsTheRestAsTyped) {
   EXPECT_EQ(ParseToString(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, RichTextParse,
+    UiTable, UiRichTextParse,
     ::testing::Values(
         ParseCase{"plain", "Hello there", "Hello there"},
         ParseCase{"line_break", "QUALIFIED \n<size=80>3/10", "QUALIFIED \n{80}3/10"},
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"utf8", "Zoë ☺", "Zoë ☺"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RichTextTest, EscapedTextShowsEveryTagAsTyped) {
+TEST(UiRichTextTest, EscapedTextShowsEveryTagAsTyped) {
   for (const std::string name :
        {"<size=99>Bob", "</noparse><b>x", "<sprite=\"CountryIcons\" index=3>", "a<noparse>b"}) {
     EXPECT_EQ(ParseToString(RichText::Escape(name)), name) << name;
@@ -98,7 +98,7 @@ TEST(RichTextTest, EscapedTextShowsEveryTagAsTyped) {
   }
 }
 
-TEST(RichTextTest, PlainModeKeepsMarkupAsGlyphs) {
+TEST(UiRichTextTest, PlainModeKeepsMarkupAsGlyphs) {
   const auto items = RichText::Parse("<size=99>Bob", TextStyle{kBase}, false);
   ASSERT_EQ(items.size(), 12u);
   for (const auto& item : items) {
@@ -107,7 +107,7 @@ TEST(RichTextTest, PlainModeKeepsMarkupAsGlyphs) {
   }
 }
 
-TEST(RichTextTest, ColourTagsColourTheirGlyphs) {
+TEST(UiRichTextTest, ColourTagsColourTheirGlyphs) {
   const auto items = RichText::Parse("a<color=#FF000080>b</color>c", TextStyle{kBase, {0, 0, 1, 1}});
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].color, (Color{0, 0, 1, 1}));
@@ -117,7 +117,7 @@ TEST(RichTextTest, ColourTagsColourTheirGlyphs) {
   EXPECT_EQ(items[2].color, (Color{0, 0, 1, 1}));
 }
 
-TEST(RichTextTest, InvalidUtf8BecomesReplacementCharacters) {
+TEST(UiRichTextTest, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(Utf8::Decode("a\xFF"
                          "b"),
             (std::u32string{U'a', U'\uFFFD', U'b'}));
@@ -127,7 +127,7 @@ TEST(RichTextTest, InvalidUtf8BecomesReplacementCharacters) {
 
 // ---- Layout
 
-class TextLayoutTest : public testing::UiTest {
+class UiTextLayoutTest : public testing::UiTest {
  protected:
   static TextLayout Lay(const std::string& text, Rect rect, TextAlignment alignment = TextAlignment::TopLeft,
                         bool wrap = true) {
@@ -144,7 +144,7 @@ class TextLayoutTest : public testing::UiTest {
   Font& font = Font::Get(FontStyle::Bold);
 };
 
-TEST_F(TextLayoutTest, PlainTextIsOneLineOfItsGlyphs) {
+TEST_F(UiTextLayoutTest, PlainTextIsOneLineOfItsGlyphs) {
   const TextLayout l = Lay("Hi", Rect{0, 0, 1000, 200});
   ASSERT_EQ(l.lines.size(), 1u);
   ASSERT_EQ(l.glyphs.size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(TextLayoutTest, PlainTextIsOneLineOfItsGlyphs) {
   EXPECT_NEAR(l.contentSize.y, (font.ascent() - font.descent()) * kBase, 1e-3);
 }
 
-TEST_F(TextLayoutTest, LineBreaksStackLinesByTheLineHeight) {
+TEST_F(UiTextLayoutTest, LineBreaksStackLinesByTheLineHeight) {
   const TextLayout l = Lay("a\nb\n\nc", Rect{0, 0, 1000, 500});
   ASSERT_EQ(l.lines.size(), 4u);
   const float lineHeight = (font.ascent() - font.descent() + font.lineGap()) * kBase;
@@ -165,7 +165,7 @@ TEST_F(TextLayoutTest, LineBreaksStackLinesByTheLineHeight) {
   EXPECT_NEAR(l.glyphs[2].origin.y, l.lines[3].baseline, 1e-4);
 }
 
-TEST_F(TextLayoutTest, SizeTagsScaleGlyphsAndTheirLine) {
+TEST_F(UiTextLayoutTest, SizeTagsScaleGlyphsAndTheirLine) {
   const TextLayout l = Lay("QUALIFIED \n<size=80>3/10", Rect{0, 0, 1000, 500});
   ASSERT_EQ(l.lines.size(), 2u);
   EXPECT_NEAR(l.lines[0].ascent, font.ascent() * kBase, 1e-3);
@@ -176,7 +176,7 @@ TEST_F(TextLayoutTest, SizeTagsScaleGlyphsAndTheirLine) {
   EXPECT_NEAR(gap, -font.descent() * kBase + font.lineGap() * kBase + font.ascent() * 80, 1e-3);
 }
 
-TEST_F(TextLayoutTest, SpritesSitInlineScaledToTheLine) {
+TEST_F(UiTextLayoutTest, SpritesSitInlineScaledToTheLine) {
   const TextLayout l = Lay("A<sprite=\"CountryIcons\" index=5>B", Rect{0, 0, 1000, 200});
   ASSERT_EQ(l.sprites.size(), 1u);
   const SpriteInfo* flag = SpriteSheets::Find("CountryIcons", 5);
@@ -195,7 +195,7 @@ TEST_F(TextLayoutTest, SpritesSitInlineScaledToTheLine) {
   EXPECT_NEAR(big.sprites[0].rect.height, (font.ascent() - font.descent()) * 80, 1e-3);
 }
 
-TEST_F(TextLayoutTest, AnUnknownSpriteTakesNoRoomAndIsLoggedOnce) {
+TEST_F(UiTextLayoutTest, AnUnknownSpriteTakesNoRoomAndIsLoggedOnce) {
   const TextLayout l =
       Lay("a<sprite=\"NoSuchSheet\" index=0>b<sprite=\"NoSuchSheet\" index=0>", Rect{0, 0, 1000, 200});
   EXPECT_TRUE(l.sprites.empty());
@@ -205,7 +205,7 @@ TEST_F(TextLayoutTest, AnUnknownSpriteTakesNoRoomAndIsLoggedOnce) {
   EXPECT_EQ(lines, 1);
 }
 
-TEST_F(TextLayoutTest, WrapsAtSpacesWithinTheWidth) {
+TEST_F(UiTextLayoutTest, WrapsAtSpacesWithinTheWidth) {
   const float width = Advance(U'w') * 7;
   const TextLayout l = Lay("one two three four", Rect{0, 0, width, 500});
   ASSERT_GE(l.lines.size(), 2u);
@@ -221,7 +221,7 @@ TEST_F(TextLayoutTest, WrapsAtSpacesWithinTheWidth) {
   EXPECT_EQ(joined, "onetwothreefour");
 }
 
-TEST_F(TextLayoutTest, ALongWordBreaksBetweenLetters) {
+TEST_F(UiTextLayoutTest, ALongWordBreaksBetweenLetters) {
   const float width = Advance(U'a') * 4.5f;
   const TextLayout l = Lay("aaaaaaaaaaaa", Rect{0, 0, width, 500});
   EXPECT_GE(l.lines.size(), 3u);
@@ -229,7 +229,7 @@ TEST_F(TextLayoutTest, ALongWordBreaksBetweenLetters) {
   EXPECT_EQ(l.glyphs.size(), 12u);
 }
 
-TEST_F(TextLayoutTest, WithoutWrappingEverythingStaysOnOneLine) {
+TEST_F(UiTextLayoutTest, WithoutWrappingEverythingStaysOnOneLine) {
   const TextLayout l = Lay("one two three four", Rect{0, 0, 50, 500}, TextAlignment::TopLeft, false);
   EXPECT_EQ(l.lines.size(), 1u);
   EXPECT_GT(l.contentSize.x, 50);
@@ -240,7 +240,7 @@ struct AlignCase {
   float x, y;  // expected left of the line and top of the text within Rect{100, 50, 400, 300}
 };
 
-TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRectangle) {
+TEST_F(UiTextLayoutTest, AlignmentPlacesTheBlockInTheRectangle) {
   const Rect r{100, 50, 400, 300};
   const TextLayout probe = Lay("Hi", r);
   const float w = probe.lines[0].width, h = probe.contentSize.y;
@@ -259,7 +259,7 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRectangle) {
   }
 }
 
-TEST_F(TextLayoutTest, CaretStopsFollowTheText) {
+TEST_F(UiTextLayoutTest, CaretStopsFollowTheText) {
   const TextLayout l = Lay("ab", Rect{0, 0, 1000, 100});
   ASSERT_EQ(l.caret.size(), 3u);
   EXPECT_NEAR(l.caret[0].x, 0, 1e-4);
@@ -273,7 +273,7 @@ TEST_F(TextLayoutTest, CaretStopsFollowTheText) {
   EXPECT_NEAR(empty.lines[0].ascent, font.ascent() * kBase, 1e-3);
 }
 
-TEST_F(TextLayoutTest, LabelShrinksToFitWhenAutoSized) {
+TEST_F(UiTextLayoutTest, LabelShrinksToFitWhenAutoSized) {
   Canvas* canvas = MakeCanvas();
   RectTransform* rt = Element(canvas, "Label", {0, 0}, {300, 100});
   auto* label = rt->gameObject()->AddComponent<Label>();
