@@ -191,6 +191,84 @@ TEST_F(PhysicsTest, DrivesAndTargetsChangedEveryStepTakeEffect) {
   EXPECT_LT(Math::Angle(o->transform().rotation(), glm::inverse(Math::Euler(0, 49.5f, 0))), 1.0f);
 }
 
+TEST_F(PhysicsTest, WorldSpaceJointTurnsByTheTargetAboutWorldAxes) {
+  SceneObject* o = Box("part", Vec3(0, 3, 0), Vec3(0.3f, 0.6f, 0.2f), 1);
+  const Quat start = Math::Euler(0, 90, 0);
+  o->transform().SetRotation(start);
+  auto* j = o->AddComponent<ConfigurableJoint>();
+  j->configuredInWorldSpace = true;
+  j->angularXDrive = j->angularYZDrive = {500, 0};
+  const Quat target = Math::Euler(30, 0, 0);
+  j->SetTargetRotation(target);
+  Steps(150);
+  EXPECT_LT(Math::Angle(o->transform().rotation(), glm::inverse(target) * start), 1.0f);
+}
+
+struct SoftCase {
+  JointDrive drive;
+  float mass;
+  float toleranceDegrees;  // of the final angle from the target
+  bool holds;
+};
+
+class SoftDriveTest : public PhysicsTest, public ::testing::WithParamInterface<SoftCase> {};
+
+// A one-metre bar held at one end, pulled level by its drive against gravity.
+TEST_P(SoftDriveTest, SoftAndCappedDrivesHoldWhatTheyCan) {
+  const SoftCase& p = GetParam();
+  SceneObject* bar = Box("bar", Vec3(0.5f, 3, 0), Vec3(1, 0.1f, 0.1f), p.mass);
+  auto* j = bar->AddComponent<ConfigurableJoint>();
+  j->anchor = Vec3(-0.5f, 0, 0);
+  j->angularXDrive = j->angularYZDrive = p.drive;
+  float deepest = 0;
+  for (int i = 0; i < 400; ++i) {
+    Steps(1);
+    deepest = std::max(deepest, Math::Angle(bar->transform().rotation(), Math::Identity()));
+  }
+  const float sag = Math::Angle(bar->transform().rotation(), Math::Identity());
+  if (p.holds) {
+    EXPECT_LT(sag, p.toleranceDegrees);
+    EXPECT_LT(glm::length(bar->GetComponent<RigidBody>()->angularVelocity()), 0.05f);
+  } else {
+    // Released level against a cap of 2 N m, the bar swings down until the weight's work, 4.9 sin(a), equals
+    // the drive's, 2 a: a = 121 degrees (180 with no drive).
+    EXPECT_NEAR(deepest, 121, 4) << "the cap limits the drive's torque";
+  }
+  EXPECT_LT(j->AnchorSeparation(), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, SoftDriveTest,
+    ::testing::Values(
+        // Weight torque 4.9 N m for a kilogram: 500 sags about half a degree.
+        SoftCase{{500, 0}, 1, 0.8f, true}, SoftCase{{500, 0, 1e6f}, 1, 0.8f, true},
+        SoftCase{{500, 0, 2}, 1, 0, false},
+        // Soft and heavy: the explicit spring settles with its damper, sagging by 4.9 * 10 / 2000 rad.
+        SoftCase{{2000, 300}, 10, 1.6f, true}, SoftCase{{25, 40}, 0.05f, 6, true}));
+
+TEST_F(PhysicsTest, LimitedAngularMotionStaysWithinItsLimits) {
+  Physics::SetGravity(Vec3(0));
+  SceneObject* door = Box("door", Vec3(0, 1, 0), Vec3(0.1f, 2, 1), 5);
+  auto* j = door->AddComponent<ConfigurableJoint>();
+  j->anchor = Vec3(0, 0, -0.5f);
+  j->axis = Vec3(0, 1, 0);
+  j->secondaryAxis = Vec3(1, 0, 0);
+  j->angularXMotion = ConfigurableJointMotion::Limited;
+  j->lowAngularXLimit = -30;
+  j->highAngularXLimit = 30;
+  j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+  Steps(2);
+  door->GetComponent<RigidBody>()->SetAngularVelocity(Vec3(0, 3, 0));
+  float widest = 0;
+  for (int i = 0; i < 100; ++i) {
+    Steps(1);
+    widest = std::max(widest, Math::Angle(door->transform().rotation(), Math::Identity()));
+    ASSERT_NEAR(door->transform().up().y, 1, 1e-3f) << "only the hinge axis turns";
+  }
+  EXPECT_GT(widest, 25.0f);
+  EXPECT_LT(widest, 33.0f);
+}
+
 // ---------------------------------------------------------------- fixed joints
 
 struct BreakCase {
