@@ -815,7 +815,6 @@ TEST_F(PhysicsTest, MaterialsAverageFrictionAndBounciness) {
 // ---------------------------------------------------------------- templates
 
 TEST_F(PhysicsTest, TemplatesAuthorBodiesCollidersAndJoints) {
-  TemplateDocument::SetLayerByName(&LayerMask::NameToLayer);
   const char* doc = R"({
     "name": "Door", "layer": "Ground",
     "components": [ { "type": "BoxCollider", "fields": { "size": [2, 3, 0.5], "center": [0, 1.5, 0] } } ],
@@ -836,7 +835,6 @@ TEST_F(PhysicsTest, TemplatesAuthorBodiesCollidersAndJoints) {
   auto built = parsed->Build(error);
   ASSERT_TRUE(built) << error;
   SceneObject* door = built->Instantiate(Vec3(0), Math::Identity());
-  TemplateDocument::SetLayerByName(nullptr);
   EXPECT_EQ(door->layer(), Layers::kGround);
   EXPECT_EQ(door->GetComponent<BoxCollider>()->size, Vec3(2, 3, 0.5f));
   SceneObject* half = door->transform().Find("Half")->gameObject();

@@ -83,9 +83,11 @@ class TemplateTest : public ::testing::Test {
     gDoorAwakes = 0;
   }
   void TearDown() override {
-    TemplateDocument::SetLayerByName(nullptr);
+    TemplateDocument::SetLayerByName(savedLayerByName_);
     Log::SetEcho(true);
   }
+  // The engine installs its layer names; a test that swaps them puts them back.
+  TemplateDocument::LayerByName savedLayerByName_ = TemplateDocument::GetLayerByName();
   // Frames until done() holds; the worker gets a moment between frames. Bounded so a lost completion
   // fails instead of hanging.
   template <class Done>
@@ -397,8 +399,8 @@ TEST_F(TemplateTest, DocumentChecksNameThePlaceOfTheFault) {
       {"child not an object", R"({"name": "L", "children": [3]})", "L: children[0]: expected an object"},
       {"children not a list", R"({"name": "L", "children": {}})", "L: children: expected an array"},
       {"layer too high", R"({"name": "L", "layer": 32})", "L: layer: expected a layer 0..31, got 32"},
-      {"layer name without names", R"({"name": "L", "layer": "Ragdoll"})",
-       "L: layer: layer names are not known here; write the layer number"},
+      {"unknown layer name", R"({"name": "L", "layer": "NoSuchLayer"})",
+       "L: layer: unknown layer name \"NoSuchLayer\""},
       {"short position", R"({"name": "L", "position": [1, 2]})",
        "L: position: expected an array of 3 numbers"},
       {"two rotations", R"({"name": "L", "rotation": [0, 0, 0], "rotationQuat": [0, 0, 0, 1]})",

@@ -240,6 +240,10 @@ std::string JsonMessage(const std::exception& e) {
 
 }  // namespace
 
+TemplateDocument::LayerByName TemplateDocument::GetLayerByName() {
+  return gLayerByName.load();
+}
+
 void TemplateDocument::SetLayerByName(LayerByName lookup) {
   gLayerByName.store(lookup);
 }

@@ -24,6 +24,7 @@ class TemplateDocument {
   // is called on the parsing thread, so it must be safe to call from workers.
   using LayerByName = int (*)(std::string_view name);
   static void SetLayerByName(LayerByName lookup);
+  static LayerByName GetLayerByName();
 
   // Reads and checks the document without touching engine objects, so it may run on a worker. On failure
   // returns null and sets error to one line naming the file, the object path and the key or field.
