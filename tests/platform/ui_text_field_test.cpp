@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/input/event_pump.hpp"
+#include "platform/scene/objects.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rich_text.hpp"
@@ -30,12 +31,12 @@ class UiTextFieldTest : public testing::UiTest {
     textRect->SetInsets(20, 10, 20, 10);
     label = textRect->gameObject()->AddComponent<Label>();
     label->fontSize = 40;
-    RectTransform* hintRect = EnsureRectTransform(*SceneObject::Create("Placeholder", &box->transform()));
+    RectTransform* hintRect = EnsureRectTransform(*SceneObject::Create("Hint", &box->transform()));
     hintRect->SetInsets(20, 10, 20, 10);
-    placeholder = hintRect->gameObject()->AddComponent<Label>();
-    placeholder->text = "Your name";
+    hint = hintRect->gameObject()->AddComponent<Label>();
+    hint->text = "Your name";
     field->textComponent = label;
-    field->placeholder = placeholder;
+    field->hint = hint;
     field->characterLimit = 12;
     field->onEndEdit.AddListener([this](const std::string& s) { ended.push_back(s); });
     field->onSubmit.AddListener([this](const std::string& s) { submitted.push_back(s); });
@@ -61,7 +62,7 @@ class UiTextFieldTest : public testing::UiTest {
 
   TextField* field = nullptr;
   Label* label = nullptr;
-  Label* placeholder = nullptr;
+  Label* hint = nullptr;
   std::vector<std::string> ended, submitted, changes;
 };
 
@@ -158,12 +159,12 @@ TEST_F(UiTextFieldTest, APressElsewhereEndsEditingOnce) {
   EXPECT_EQ(ended.size(), 1u);
 }
 
-TEST_F(UiTextFieldTest, ThePlaceholderShowsOnlyWhileEmpty) {
-  EXPECT_TRUE(placeholder->enabled());
+TEST_F(UiTextFieldTest, TheHintShowsOnlyWhileEmpty) {
+  EXPECT_TRUE(hint->enabled());
   field->SetText("Mo");
-  EXPECT_FALSE(placeholder->enabled());
+  EXPECT_FALSE(hint->enabled());
   field->SetText("");
-  EXPECT_TRUE(placeholder->enabled());
+  EXPECT_TRUE(hint->enabled());
   EXPECT_EQ(changes, (std::vector<std::string>{"Mo", ""}));
 }
 
@@ -190,6 +191,33 @@ TEST_F(UiTextFieldTest, TheCaretBlinksAtTheInsertionPoint) {
   field->DeactivateInputField();
   app.Step(1.0f / 60);
   EXPECT_FALSE(image->enabled());
+}
+
+TEST_F(UiTextFieldTest, ACopyEditsAndShowsItsOwnText) {
+  Focus();
+  EventSystem::InjectText("One");
+  app.Step(1.0f / 60);  // the original's caret exists now
+  field->DeactivateInputField();
+  SceneObject* copy = Instantiate(*field->gameObject(), field->gameObject()->transform().parent());
+  auto* other = copy->GetComponent<TextField>();
+  ASSERT_NE(other->textComponent.get(), field->textComponent.get());
+  copy->GetComponent<RectTransform>()->SetAnchoredPosition({0, 300});
+  app.Step(1.0f / 60);
+  EventSystem::InjectPointer(PointerAction::Down, {960, 840});
+  EventSystem::InjectPointer(PointerAction::Up, {960, 840});
+  ASSERT_TRUE(other->isFocused());
+  EventSystem::InjectKey(UiKey::End);  // the tap put the caret mid-word, where it landed
+  EventSystem::InjectText("!");
+  app.Step(1.0f / 60);
+  EXPECT_EQ(other->text(), "One!");
+  EXPECT_EQ(other->textComponent->text, "One!");
+  EXPECT_EQ(field->text(), "One");
+  // Its caret blinks under its own label; the original's stays hidden.
+  Transform* ownCaret = other->textComponent->gameObject()->transform().Find("Caret");
+  ASSERT_NE(ownCaret, nullptr);
+  EXPECT_TRUE(ownCaret->gameObject()->GetComponent<Image>()->enabled());
+  EXPECT_FALSE(
+      label->gameObject()->transform().Find("Caret")->gameObject()->GetComponent<Image>()->enabled());
 }
 
 TEST_F(UiTextFieldTest, ANonInteractableFieldCannotBeFocused) {

@@ -181,15 +181,19 @@ void TextField::UpdateDisplay() {
     label->richText = false;
     label->text = text_;
   }
-  if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty());
+  if (Graphic* p = hint.get()) p->SetEnabled(text_.empty());
   PlaceCaret();
 }
 
 Image* TextField::EnsureCaret() {
-  if (caretImage_) return caretImage_.get();
   Label* label = textComponent.get();
   if (!label) return nullptr;
-  SceneObject* o = SceneObject::Create("Caret", &label->gameObject()->transform());
+  Transform& parent = label->gameObject()->transform();
+  // A copied field keeps the original's caret in its reference: use the one under its own label.
+  if (caretImage_ && caretImage_->gameObject()->transform().parent() == &parent) return caretImage_.get();
+  if (Transform* existing = parent.Find("Caret"))
+    if (auto* image = existing->gameObject()->GetComponent<Image>()) return (caretImage_ = image).get();
+  SceneObject* o = SceneObject::Create("Caret", &parent);
   auto* image = o->AddComponent<Image>();
   image->raycastTarget = false;
   caretImage_ = image;
@@ -198,7 +202,7 @@ Image* TextField::EnsureCaret() {
 
 void TextField::PlaceCaret() {
   Label* label = textComponent.get();
-  Image* caret = focused_ ? EnsureCaret() : caretImage_.get();
+  Image* caret = focused_ || caretImage_ ? EnsureCaret() : nullptr;
   if (!caret) return;
   if (!focused_ || !label) {
     caret->SetEnabled(false);
@@ -225,9 +229,8 @@ void TextField::LateUpdate() {
 }
 
 WOBBLE_REGISTER_COMPONENT(TextField, WOBBLE_FIELD(interactable), WOBBLE_FIELD(targetGraphic),
-                          WOBBLE_FIELD(textComponent), WOBBLE_FIELD(placeholder),
-                          WOBBLE_FIELD(characterLimit), WOBBLE_FIELD(caretColor), WOBBLE_FIELD(caretWidth),
-                          WOBBLE_FIELD(caretBlinkRate),
+                          WOBBLE_FIELD(textComponent), WOBBLE_FIELD(hint), WOBBLE_FIELD(characterLimit),
+                          WOBBLE_FIELD(caretColor), WOBBLE_FIELD(caretWidth), WOBBLE_FIELD(caretBlinkRate),
                           SetterField<std::string>("text", &TextField::SetTextWithoutNotify));
 
 }  // namespace wobble::ui

@@ -21,7 +21,7 @@ class TextField : public Selectable,
                   public ITextInputHandler {
  public:
   Ref<Label> textComponent;  // shows the text (rich text switched off)
-  Ref<Graphic> placeholder;  // shown while the text is empty
+  Ref<Graphic> hint;         // shown while the text is empty
   int characterLimit = 0;    // code points; 0 is no limit
   Color caretColor{0.2f, 0.2f, 0.25f, 1};
   float caretWidth = 3;

@@ -124,13 +124,13 @@ Slider* MakeSlider(Transform* parent, std::string name, const Place& place, Colo
   return slider;
 }
 
-TextField* MakeTextField(Transform* parent, std::string name, const Place& place, std::string placeholder,
+TextField* MakeTextField(Transform* parent, std::string name, const Place& place, std::string hintText,
                          int characterLimit) {
   Image* box = MakePanel(parent, std::move(name), place, Color{0.91f, 0.93f, 0.99f, 1}, "rounded");
   Transform* t = &box->gameObject()->transform();
   const float h = place.size.y;
-  Label* hint = MakeLabel(t, "Placeholder", {{0, 0}, {0, 0}, AnchorPreset::Stretch}, std::move(placeholder),
-                          h * 0.42f, Color{0.6f, 0.62f, 0.72f, 1}, 0);
+  Label* hint = MakeLabel(t, "Hint", {{0, 0}, {0, 0}, AnchorPreset::Stretch}, std::move(hintText), h * 0.42f,
+                          Color{0.6f, 0.62f, 0.72f, 1}, 0);
   hint->rectTransform()->SetInsets(h * 0.35f, 0, h * 0.35f, 0);
   hint->alignment = TextAlignment::Left;
   Label* text =
@@ -140,7 +140,7 @@ TextField* MakeTextField(Transform* parent, std::string name, const Place& place
   text->wrap = false;
   auto* field = box->gameObject()->AddComponent<TextField>();
   field->textComponent = text;
-  field->placeholder = hint;
+  field->hint = hint;
   field->characterLimit = characterLimit;
   field->caretColor = Palette::kBlue;
   field->normalColor = Color{1, 1, 1, 1};

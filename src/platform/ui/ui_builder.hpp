@@ -59,8 +59,8 @@ Button* MakeButton(Transform* parent, std::string name, const Place& place, std:
                    const char* icon = nullptr);
 // A rounded track with a fill and a round handle.
 Slider* MakeSlider(Transform* parent, std::string name, const Place& place, Color fill, float value = 0.5f);
-// A white field with dark text and a grey placeholder; characterLimit 0 is none.
-TextField* MakeTextField(Transform* parent, std::string name, const Place& place, std::string placeholder,
+// A pale field with dark text and a grey hint shown while it is empty; characterLimit 0 is none.
+TextField* MakeTextField(Transform* parent, std::string name, const Place& place, std::string hintText,
                          int characterLimit);
 
 // The toolkit's sample screen: currencies with inline sprites, a round counter, a settings card with a
