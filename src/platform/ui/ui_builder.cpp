@@ -171,25 +171,25 @@ SceneObject* BuildUiShowcase() {
   if (Transform* handle = xp->gameObject()->transform().Find("HandleArea"))
     handle->gameObject()->SetActive(false);
 
-  // Top right: currencies and the settings button.
+  // Under it, the currencies; top right, the settings button.
   const struct {
     const char* name;
     const char* tag;
     const char* amount;
     float x, width;
-  } pills[] = {{"Coins", "<sprite=\"CoinOutline\" index=0>", "1,250", -480, 290},
-               {"Crowns", "<sprite=\"CrownOutline\" index=0>", "20", -190, 260}};
+  } pills[] = {{"Coins", "<sprite=\"CoinOutline\" index=0>", "1,250", 30, 290},
+               {"Crowns", "<sprite=\"CrownOutline\" index=0>", "20", 340, 220}};
   for (const auto& p : pills) {
     Image* pill =
-        MakePanel(c, p.name, {{p.x, -45}, {p.width, 86}, AnchorPreset::TopRight}, Palette::kShade, "capsule");
+        MakePanel(c, p.name, {{p.x, -170}, {p.width, 80}, AnchorPreset::TopLeft}, Palette::kShade, "capsule");
     Transform* pt = &pill->gameObject()->transform();
     Label* amount = MakeLabel(pt, "Amount", {{0, 0}, {0, 0}, AnchorPreset::Stretch},
-                              std::string("<size=58>") + p.tag + "</size> " + p.amount, 40);
-    amount->rectTransform()->SetInsets(14, 0, 70, 0);
+                              std::string("<size=54>") + p.tag + "</size> " + p.amount, 38);
+    amount->rectTransform()->SetInsets(14, 0, 80, 0);
     amount->alignment = TextAlignment::Left;
     amount->wrap = false;
     amount->autoSize = true;
-    MakeButton(pt, "Add", {{-10, 0}, {64, 64}, AnchorPreset::Right}, "", Palette::kGreen, "plus");
+    MakeButton(pt, "Add", {{-8, 0}, {60, 60}, AnchorPreset::Right}, "", Palette::kGreen, "plus");
   }
   MakeButton(c, "Settings", {{-40, -35}, {110, 110}, AnchorPreset::TopRight}, "", Palette::kBlue, "gear");
 
