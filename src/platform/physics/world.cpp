@@ -290,6 +290,7 @@ void World::DestroyWorld() {
 
 void World::Reset() {
   DestroyWorld();
+  Physics::ResetLayerCollisionMatrix();
   gravity_ = Vec3(0, -9.81f, 0);
   substeps = 1;
   solverIterations = 10;
@@ -1413,11 +1414,10 @@ void World::CollectContacts() {
     p.normal = flip ? -normal : normal;
     auto velocity = [](const btCollisionObject* o) {
       if (const BodyRec* b = BodyOfObject(o)) return ToVec(b->stepVelocity);
-      if (o->getUserIndex() == kTriggerObject) {
-        const auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
-        if (c->body) return ToVec(c->body->stepVelocity);
-      }
-      return Vec3(0);
+      const auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
+      if (c->body) return ToVec(c->body->stepVelocity);
+      // A static collider: still, or swept by code at the velocity of its move.
+      return ToVec(static_cast<const btRigidBody*>(o)->getLinearVelocity());
     };
     p.velocityA = velocity(flip ? o1 : o0);
     p.velocityB = velocity(flip ? o0 : o1);
