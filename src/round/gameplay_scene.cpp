@@ -133,11 +133,11 @@ void BuildHud(UIController& ui) {
 
   // The countdown.
   ui.MenuScreen = Screen(canvasObject, "MenuScreen");
-  ui.MenuScreen->AddComponent<CountingPanel>();
   ui.CountdownText =
       Text(ui.MenuScreen, "Countdown", AnchorPreset::Center, {0, 120}, {900, 300}, "GET READY", 120, kAccent);
   ui.CountdownText->outlineWidth = 6;
   ui.CountdownText->outlineColor = kInk;
+  ui.MenuScreen->AddComponent<CountingPanel>()->Number = ui.CountdownText;
 
   // In-round HUD: counters at the top centre, pause at the top left, the grab icon and the head arrow.
   ui.GamePlayScreen = Screen(canvasObject, "GamePlayScreen");

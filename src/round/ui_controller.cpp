@@ -10,6 +10,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/scene/fields.hpp"
+#include "platform/tween/tween.hpp"
 #include "platform/ui/graphic.hpp"
 #include "round/game_controller.hpp"
 #include "round/id_card.hpp"
@@ -139,6 +140,23 @@ void UIController::VibrationToggle() {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayClick();
 }
 
+void CountingPanel::OnEnable() {
+  StartCoroutine(Count());
+}
+
+Routine CountingPanel::Count() {
+  static const char* const kSteps[] = {"3", "2", "1", "GO!"};
+  for (const char* step : kSteps) {
+    if (Number) {
+      Number->text = step;
+      Number->transform().SetLocalScale(Vec3(1.6f));
+      DOScale(&Number->transform(), 1.0f, 0.25f).SetEase(Ease::OutBack);
+    }
+    PopSound();
+    co_await WaitForSeconds(TickInterval);
+  }
+}
+
 void CountingPanel::PopSound() {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayFX(sound->Counter, 1.0f, true);
 }
@@ -153,6 +171,6 @@ WOBBLE_REGISTER_COMPONENT(
     WOBBLE_FIELD(LevelInstructionTitleText), WOBBLE_FIELD(LevelInstructionDescriptionText),
     WOBBLE_FIELD(NormalInstructionPlayBtn), WOBBLE_FIELD(SoundOnOffImage), WOBBLE_FIELD(VibrationOnOffImage),
     WOBBLE_FIELD(_ClockText), WOBBLE_FIELD(CountdownText))
-WOBBLE_REGISTER_COMPONENT(CountingPanel)
+WOBBLE_REGISTER_COMPONENT(CountingPanel, WOBBLE_FIELD(Number), WOBBLE_FIELD(TickInterval))
 
 }  // namespace wobble

@@ -52,10 +52,17 @@ class UIController : public Component {
   static inline Ref<UIController> instance_;
 };
 
-// Plays the countdown's tick.
+// The count-in on the countdown screen: 3, 2, 1, GO over the 2.2 s before play, a tick each.
 class CountingPanel : public Component {
  public:
+  Ref<ui::Label> Number;
+  float TickInterval = 0.6f;
+
+  void OnEnable() override;
   void PopSound();
+
+ private:
+  Routine Count();
 };
 
 }  // namespace wobble

@@ -46,7 +46,11 @@ TEST_F(SettingsTest, TheShippedFileEqualsTheBuiltInDefaults) {
   EXPECT_TRUE(shipped.analyticsCollectorUrl.empty());
   EXPECT_TRUE(shipped.connectivityCheck);
   EXPECT_EQ(&Settings::Get(), &Settings::Get());
-  EXPECT_EQ(Settings::Get(), shipped);
+  // The test run points the geolocation service at loopback; everything else is as shipped.
+  Settings expected = shipped;
+  expected.geolocationUrl = Settings::Get().geolocationUrl;
+  EXPECT_EQ(Settings::Get(), expected);
+  EXPECT_EQ(Settings::Get().geolocationUrl.rfind("http://127.0.0.1:", 0), 0u);
 }
 
 TEST_F(SettingsTest, AGoodFileSetsEveryField) {

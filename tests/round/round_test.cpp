@@ -10,12 +10,14 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/services/haptics.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rich_text.hpp"
@@ -316,6 +318,43 @@ TEST_F(RoundTest, AMissingLevelGoesBackToTheMenu) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "_MainMenu");
+}
+
+TEST_F(RoundTest, CountdownTicksFourTimesBeforePlay) {
+  GameController& gc = Load("Test-Level");
+  Audio::ClearRequests();
+  gc.StartCounting();
+  Seconds(2.3f);
+  int ticks = 0;
+  for (const auto& r : Audio::Requests())
+    if (r.clip == "Counter" && r.kind == AudioRequest::Kind::PlayOneShot) ++ticks;
+  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(UIController::Instance()->CountdownText->text, "GO!");
+}
+
+TEST_F(RoundTest, PauseScreenSwitchesStoreAndApplySoundAndVibration) {
+  GameController& gc = Load("Test-Level");
+  UIController* ui = UIController::Instance();
+  ASSERT_FALSE(Pref::SoundOn.Exists());
+  ui->SoundToggle();  // absent counts as on
+  EXPECT_EQ(Pref::SoundOn.Get(), 2);
+  EXPECT_EQ(AudioListener::volume(), 0);
+  EXPECT_EQ(ui->SoundOnOffImage->sprite, ui->SoundOffSprite);
+  ui->SoundToggle();
+  EXPECT_EQ(Pref::SoundOn.Get(), 1);
+  EXPECT_EQ(AudioListener::volume(), 1);
+  EXPECT_EQ(ui->SoundOnOffImage->sprite, ui->SoundOnSprite);
+
+  DeviceHaptics::ClearRequests();
+  ui->VibrationToggle();  // on -> off: the heavy vibration is not sent
+  EXPECT_EQ(Pref::IsVibrationOn.Get(), 0);
+  EXPECT_TRUE(DeviceHaptics::Requests().empty());
+  EXPECT_EQ(ui->VibrationOnOffImage->sprite, ui->VibrationOffSprite);
+  ui->VibrationToggle();
+  EXPECT_EQ(Pref::IsVibrationOn.Get(), 1);
+  ASSERT_EQ(DeviceHaptics::Requests().size(), 1u);
+  EXPECT_EQ(DeviceHaptics::Requests()[0].milliseconds, 50);
+  (void)gc;
 }
 
 TEST(CounterTextTest, CountsAreClampedToTheLimit) {

@@ -101,9 +101,19 @@ Settings Settings::LoadFrom(const std::filesystem::path& path) {
   return settings;
 }
 
-const Settings& Settings::Get() {
-  static const Settings settings = LoadFrom(Paths::AssetsDir() / "settings.json");
+namespace {
+Settings& Current() {
+  static Settings settings = Settings::LoadFrom(Paths::AssetsDir() / "settings.json");
   return settings;
+}
+}  // namespace
+
+const Settings& Settings::Get() {
+  return Current();
+}
+
+void Settings::Replace(const Settings& settings) {
+  Current() = settings;
 }
 
 }  // namespace wobble

@@ -29,6 +29,8 @@ struct Settings {
 
   // The settings of this run, loaded from Paths::AssetsDir()/settings.json on first use.
   static const Settings& Get();
+  // Main thread, before anyone reads them: tests point the outside services at loopback addresses.
+  static void Replace(const Settings& settings);
   // Reads a settings file: a missing or malformed file gives the defaults, a bad field keeps its default,
   // each with one log line.
   static Settings LoadFrom(const std::filesystem::path& path);
