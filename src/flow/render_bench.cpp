@@ -1,10 +1,11 @@
 // "RenderBench": a fixed scene for measuring the renderer. 300 primitives in 6 shared materials, 20
-// thirteen-part characters in their own colours, a camera and a light. Run it with
-// `wobble --scene RenderBench --frames N --stats`.
+// thirteen-part characters in their own colours, a camera and a light, under a UI of 200 elements. Run it
+// with `wobble --scene RenderBench --frames N --stats`.
 #include <array>
 #include <cmath>
 #include <memory>
 
+#include "flow/demo_scenes.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
@@ -12,6 +13,7 @@
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/ui/ui_builder.hpp"
 
 namespace wobble {
 namespace {
@@ -51,7 +53,9 @@ void Character(Transform* parent, const Vec3& position, float heading, const Col
   }
 }
 
-void Build(Scene&) {
+}  // namespace
+
+void BuildBenchWorld() {
   SceneObject* cameraObject = SceneObject::Create("Main Camera");
   cameraObject->SetTag("MainCamera");
   cameraObject->transform().SetPosition({0, 11, -21});
@@ -117,6 +121,13 @@ void Build(Scene&) {
     Character(&crowd->transform(), {x, 0, z}, 180.0f + (static_cast<float>(i % 5) - 2.0f) * 12.0f,
               colours[i]);
   }
+}
+
+namespace {
+
+void Build(Scene&) {
+  BuildBenchWorld();
+  ui::BuildUiBenchScreen(200);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
