@@ -7,6 +7,8 @@
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/input/input.hpp"
+#include "platform/input/touch_controls.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/runtime/log.hpp"
@@ -19,6 +21,7 @@
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/selectable.hpp"
+#include "platform/ui/touch_controls_view.hpp"
 #include "round/game_controller.hpp"
 #include "round/id_card.hpp"
 #include "round/ui_controller.hpp"
@@ -152,6 +155,10 @@ void BuildHud(UIController& ui) {
   IconButton(ui.GamePlayScreen, "Pause", AnchorPreset::TopLeft, {40, -40}, 130, "pause", [] {
     if (GameController* gc = Controller()) gc->GamePause();
   });
+  // The stick on the left, Jump, Grab and Dive on the right, the camera drag on the rest.
+  Input::touchControls().SetEnabled(true);
+  Node(ui.GamePlayScreen, "TouchControls", AnchorPreset::Stretch, {0, 0}, {0, 0})
+      ->AddComponent<ui::TouchControlsView>();
   ui.GrabIcon = Node(ui.GamePlayScreen, "GrabIcon", AnchorPreset::BottomLeft, {0, 0}, {120, 120});
   auto* grab = ui.GrabIcon->AddComponent<ui::Image>();
   grab->sprite = Icon("grab");
