@@ -703,6 +703,72 @@ TEST_F(PhysicsTest, DestroyedBodyEndsItsContactsOnTheOtherSideOnly) {
   EXPECT_FALSE(groundLog->lastExit.gameObject);
 }
 
+TEST_F(PhysicsTest, BodiesComeAndGoUnderTheirColliders) {
+  Ground();
+  SceneObject* crate = Box("crate", Vec3(0, 2, 0), Vec3(0.5f), 0);
+  Steps(10);
+  EXPECT_NEAR(crate->transform().position().y, 2, 1e-6f) << "static without a body";
+  auto* rb = crate->AddComponent<RigidBody>();
+  Steps(60);
+  EXPECT_NEAR(crate->transform().position().y, 0.25f, 0.02f) << "the body takes the collider along";
+  DestroyImmediate(rb);
+  crate->transform().SetPosition(Vec3(0, 3, 0));
+  Steps(10);
+  EXPECT_NEAR(crate->transform().position().y, 3, 1e-6f) << "static again";
+  auto hit = Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject.get(), crate);
+  EXPECT_FALSE(hit->rigidbody);
+}
+
+// Destroys whatever it touches first.
+class Crusher : public Component {
+ public:
+  void OnCollisionEnter(const Collision& c) override {
+    if (c.gameObject) DestroyImmediate(c.gameObject.get());
+  }
+};
+
+TEST_F(PhysicsTest, ObjectsDestroyedFromANoticeAreDroppedFromTheRest) {
+  SceneObject* ground = Ground();
+  auto* groundLog = ground->AddComponent<ContactLog>();
+  ground->AddComponent<Crusher>();
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 4; ++i) boxes.push_back(Box("box", Vec3(2.0f * i, 0.26f, 0), Vec3(0.5f), 1));
+  for (SceneObject* b : boxes) b->AddComponent<ContactLog>();
+  Steps(5);
+  EXPECT_EQ(groundLog->enters, 4);
+  EXPECT_EQ(groundLog->exits, 4);
+  EXPECT_EQ(groundLog->stays, 0);
+}
+
+TEST_F(PhysicsTest, JointRestsWhenItsConnectedBodyGoesAndCopiesHoldTheirOwnBodies) {
+  Physics::SetGravity(Vec3(0, -10, 0));
+  SceneObject* pair = SceneObject::Create("pair");
+  pair->transform().SetPosition(Vec3(0, 5, 0));
+  SceneObject* anchor = SceneObject::Create("anchor", &pair->transform());
+  anchor->AddComponent<SphereCollider>()->radius = 0.2f;
+  anchor->AddComponent<RigidBody>()->isKinematic = true;
+  SceneObject* weight = SceneObject::Create("weight", &pair->transform());
+  weight->transform().SetLocalPosition(Vec3(1, 0, 0));
+  weight->AddComponent<SphereCollider>()->radius = 0.2f;
+  weight->AddComponent<RigidBody>();
+  weight->AddComponent<FixedJoint>()->connectedBody = anchor->GetComponent<RigidBody>();
+  SceneObject* copy = Instantiate(*pair, Vec3(10, 5, 0), Math::Identity());
+  Steps(20);
+  for (SceneObject* p : {pair, copy}) {
+    const Vec3 w = p->transform().Find("weight")->position();
+    EXPECT_NEAR(w.y, 5, 0.03f);
+    EXPECT_NEAR(w.x, p->transform().position().x + 1, 0.03f);
+    EXPECT_TRUE(p->transform().Find("weight")->gameObject()->GetComponent<FixedJoint>()->isActive());
+  }
+  DestroyImmediate(anchor);
+  Steps(20);
+  EXPECT_FALSE(weight->GetComponent<FixedJoint>()->isActive());
+  EXPECT_LT(weight->transform().position().y, 4.5f) << "nothing holds it";
+  EXPECT_NEAR(copy->transform().Find("weight")->position().y, 5, 0.03f) << "the copy holds its own";
+}
+
 // ---------------------------------------------------------------- bodies
 
 struct ForceCase {

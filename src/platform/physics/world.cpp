@@ -1452,7 +1452,6 @@ void World::PhysicsStep(float step) {
   if (bodies_.empty() && colliders_.empty() && pairs_.empty()) return;
   EnsureWorld();
   ++stepCounter_;
-  stepping_ = true;
   const int n = std::max(1, substeps);
   const float h = step / static_cast<float>(n);
   if (h != lastSubstep_) {
@@ -1533,7 +1532,6 @@ void World::PhysicsStep(float step) {
   }
   movers_.clear();
   WriteBack();
-  stepping_ = false;
   // A broken joint leaves its object.
   std::vector<Ref<Joint>> broken;
   broken.swap(brokenJoints_);

@@ -201,7 +201,6 @@ class World final : public FrameSystem {
   static ColliderRec* ColliderOf(const btCollisionObject* o, int childIndex);
 
   void Wake(BodyRec& b);
-  float lastStep() const { return lastSubstep_; }
 
  private:
   World();
@@ -246,11 +245,12 @@ class World final : public FrameSystem {
   Vec3 gravity_{0, -9.81f, 0};
   uint64_t stepCounter_ = 0;
   float lastSubstep_ = 0.02f;
-  bool stepping_ = false;
   std::vector<Ref<Joint>> brokenJoints_;
+  // Statics moved by code, swept during this step.
   std::vector<ColliderRec*> movers_;
-  std::vector<JointRec*> projectionOrder_;  // made joints, from the world outwards
-  bool projectionDirty_ = true;             // statics moved by code, swept during this step
+  // Made joints, from the world outwards.
+  std::vector<JointRec*> projectionOrder_;
+  bool projectionDirty_ = true;
 };
 
 inline uint64_t PairKey(uint32_t a, uint32_t b) {
