@@ -1297,6 +1297,12 @@ void World::PrepareStep() {
         c.poseVersion = version;
         auto& rb = static_cast<btRigidBody&>(*c.object);
         if (!c.moved) {
+          // Kinematic and awake from now on; Bullet then wakes whatever it touches. What sleeps on it now
+          // is woken here, since its pairs start over.
+          for (auto& [k, p] : pairs_) {
+            ColliderRec* other = p.a == &c ? p.b : p.b == &c ? p.a : nullptr;
+            if (other && other->body) Wake(*other->body);
+          }
           c.moved = true;
           world_->removeRigidBody(&rb);
           SetStaticState(rb, c.trigger, true, false);
@@ -1313,10 +1319,6 @@ void World::PrepareStep() {
         } else {
           rb.setCenterOfMassTransform(to);
           world_->updateSingleAabb(&rb);
-        }
-        for (auto& [k, p] : pairs_) {
-          ColliderRec* other = p.a == &c ? p.b : p.b == &c ? p.a : nullptr;
-          if (other && other->body) Wake(*other->body);
         }
       }
     }
