@@ -1,0 +1,81 @@
+#include "levels/hax_platform.hpp"
+
+#include "core/level_manager.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_fields.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/scene/fields.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/tween/tween.hpp"
+#include "round/game_controller.hpp"
+#include "services/sound_manager.hpp"
+
+namespace wobble {
+
+void HaxPlatform::PatformDisappearTrigger(AudioSource* source, float startDelay) {
+  GameController* gc = GameController::Instance();
+  if (!gc || !gc->IsRoundRunning() || _IsTriggered || !CanStartTriggering) return;
+  if (SoundManager* s = SoundManager::Instance()) {
+    if (source)
+      s->PlayFX(source, s->Counter, 1);
+    else
+      s->PlayFX(s->Counter, 0.6f, false);
+  }
+  _IsTriggered = true;
+  Ref<HaxPlatform> self = this;
+  const float y0 = transform().position().y;
+  auto getY = [self] { return self ? self->transform().position().y : 0.0f; };
+  auto setY = [self](float y) {
+    if (!self) return;
+    Vec3 p = self->transform().position();
+    p.y = y;
+    self->transform().SetPosition(p);
+  };
+  Tweens::NewSequence()
+      .AppendInterval(startDelay)
+      .Append(Tweens::To(getY, setY, y0 - 0.2f, 0.15f, this))
+      .Append(Tweens::To(getY, setY, y0, 0.15f, this))
+      .AppendCallback([self] {
+        if (!self) return;
+        for (Collider* c : self->gameObject()->GetComponents<Collider>()) Destroy(c);
+        auto* renderer = self->GetComponent<MeshRenderer>();
+        if (!renderer) {
+          Destroy(self->gameObject());
+          return;
+        }
+        if (self->WhiteMat) renderer->material = self->WhiteMat;
+        // Fade this tile's own copy, never the shared look.
+        Ref<MeshRenderer> r = renderer;
+        Tweens::To([r] { return r ? r->OwnMaterial().alpha() : 0.0f; },
+                   [r](float a) {
+                     if (r) r->OwnMaterial().SetAlpha(a);
+                   },
+                   0.0f, 1.0f, renderer)
+            .SetEase(Ease::InSine)
+            .OnComplete([self] {
+              if (self) Destroy(self->gameObject());
+            });
+      })
+      .SetTarget(this);
+}
+
+HaxPlatform* HaxPlatform::GetNextPlatform() {
+  if (NeighbouringHaxes.empty()) return nullptr;
+  auto draw = [this] {
+    return NeighbouringHaxes[Random::Range(0, static_cast<int>(NeighbouringHaxes.size()))].get();
+  };
+  const float d = LevelManager::Instance() ? LevelManager::Instance()->DificultyPercentage : 100;
+  HaxPlatform* candidate = draw();
+  const int r = Random::Range(0, 100);
+  for (int i = 0; i < 10; ++i) {
+    if (d > r && candidate && !candidate->_IsTriggered) return candidate;
+    candidate = draw();
+  }
+  return candidate;
+}
+
+WOBBLE_REGISTER_COMPONENT(HaxPlatform, WOBBLE_FIELD(NeighbouringHaxes), WOBBLE_FIELD(WhiteMat),
+                          WOBBLE_FIELD(_IsTriggered), WOBBLE_FIELD(CanStartTriggering))
+
+}  // namespace wobble

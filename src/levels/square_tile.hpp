@@ -1,0 +1,27 @@
+#pragma once
+// One square tile of the hidden-path round: a path tile shows itself white when stepped on and stays; a fake
+// one drops the character through at once and fades away. It also picks the next tile a bot should walk to.
+#include <vector>
+
+#include "platform/render/material.hpp"
+#include "platform/scene/component.hpp"
+
+namespace wobble {
+
+class AudioSource;
+
+class SquareTile : public Component {
+ public:
+  std::vector<Ref<SquareTile>> NeighbouringTiles;  // to the right, ahead and to the left
+  MaterialPtr WhiteMat, FadeWhiteMat;
+  bool _IsInPath = false;
+  bool _IsTriggered = false;
+  bool CanStartTriggering = true;
+
+  void PatformDisappearTrigger(AudioSource* source);
+  // The next tile for a bot that came from lastTile (null for none): a skilled bot keeps to the hidden
+  // path, the others take any neighbour that is not behind.
+  SquareTile* GetNextPlatform(SquareTile* lastTile);
+};
+
+}  // namespace wobble
