@@ -10,4 +10,18 @@ class AutoDestroy : public Component {
   void OnEnable() override;
 };
 
+// Destroys its own object once the target has fallen below -20.
+class HeightDestroy : public Component {
+ public:
+  Ref<Transform> target;
+  void Update() override;
+};
+
+// Pooled effects switch themselves off 2 s after they are shown, which returns them to their pool.
+class ParticleAutoDis : public Component {
+ public:
+  void OnEnable() override;
+  void Dis();
+};
+
 }  // namespace wobble

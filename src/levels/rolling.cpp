@@ -1,0 +1,50 @@
+#include "levels/rolling.hpp"
+
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/scene/fields.hpp"
+#include "platform/scene/objects.hpp"
+
+namespace wobble {
+namespace {
+bool Touches(const Collision& c, const char* tag) {
+  return c.gameObject && c.gameObject->CompareTag(tag);
+}
+}  // namespace
+
+void Log::Awake() {
+  rb = GetComponent<RigidBody>();
+}
+
+void Log::FixedUpdate() {
+  if (!rb) return;
+  rb->AddTorque(transform().right() * -100.0f, ForceMode::Force);
+  const FruitChute* chute = FruitChute::Instance();
+  if (rb->velocity().z < 30 && chute && chute->LogForceDirectionTrans)
+    rb->AddForce(chute->LogForceDirectionTrans->forward() * 200.0f, ForceMode::Force);
+}
+
+void Log::OnCollisionEnter(const Collision& c) {
+  if (Touches(c, "DeathCollider")) Destroy(gameObject());
+}
+
+void Ball::Awake() {
+  rb = GetComponent<RigidBody>();
+}
+
+void Ball::OnCollisionEnter(const Collision& c) {
+  if (Touches(c, "DeathCollider")) Destroy(gameObject());
+}
+
+void Ball::OnCollisionStay(const Collision& c) {
+  if (!rb || !Touches(c, "Ground")) return;
+  const Vec3 v = rb->velocity();
+  rb->SetVelocity(Vec3(v.x, v.y, 0));
+  rb->AddForce(Vec3(0, 0, -300), ForceMode::Impulse);
+}
+
+WOBBLE_REGISTER_COMPONENT(Log)
+WOBBLE_REGISTER_COMPONENT(Ball)
+WOBBLE_REGISTER_COMPONENT(FruitChute, WOBBLE_FIELD(LogForceDirectionTrans))
+
+}  // namespace wobble
