@@ -1,27 +1,94 @@
 #pragma once
-// The follow camera: watches the player from behind and above, easing after its centre of mass.
+// The follow camera. A rig does the framing: a pivot (LookPoint) that rides on the player's centre of mass,
+// with mount points (Cams) at several distances as its children. The orbit stick turns the pivot, which
+// swings the mounts around the player; every frame, after all updates, the camera copies the active mount's
+// pose, never going below the level's lowest camera height, and puts the HUD's arrow over the player's head.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
 
 namespace wobble {
 
-class VelkController;
+class AudioListener;
+class Camera;
+class Level;
 
-class CameraController : public Component {
+// The pivot of the rig. It follows Target (the player's COMP, whose height is already a moving average):
+// x and z ease with FollowSharpness (0 follows exactly), y is copied. It also keeps the active mount in
+// front of level geometry between the pivot and the camera, so a wall never hides the player.
+class CameraRig : public Component {
  public:
-  Ref<VelkController> Target;
-  float Distance = 9;
-  float Height = 5;
-  float FollowSharpness = 6;  // per second
-  float CameraAngle = 27;     // pitch, degrees
+  Ref<Transform> Target;
+  float FollowSharpness = 20;  // per second, for x and z
+  float Clearance = 0.4f;      // kept between the camera and the geometry it was pulled in front of
+  float MinDistance = 2.5f;    // the closest a pulled-in mount comes to the pivot
+  float ReturnSpeed = 6;       // mount distance regained per second once the way is clear
+  int BlockingMask = 1 << 14;  // level geometry ("Ground": floors, walls, closed doors)
 
-  // Starts following from where the target is now.
-  void StartNow();
-  void LateUpdate() override;
+  // Moves the pivot towards the target (at once when snap is set). The camera calls this first in its
+  // frame, so the order against other late updates does not matter.
+  void Track(float dt, bool snap = false);
+  // Slides the mount along its rest direction so that the way from the pivot to it is clear; the mount
+  // keeps its rest position when nothing is in the way.
+  void KeepInSight(Transform& mount, float dt);
 
  private:
-  bool following_ = false;
-  Vec3 look_{0};
+  struct Mount {
+    Ref<Transform> transform;
+    Vec3 rest{0};
+    float distance = 0;  // current distance from the pivot
+  };
+  Mount& MountFor(Transform& mount);
+  std::vector<Mount> mounts_;
+};
+
+// What the round camera and its tutorial twin share: the rig fields, the start and the frame steps.
+class FollowCamera : public Component {
+ public:
+  static constexpr float kOrbitDegreesPerUnit = 2;
+  static constexpr float kMaxPitch = 45;
+  static constexpr float kHeadArrowHeight = 2.5f;
+  static constexpr float kMaxCameraY = 10000;
+
+  std::vector<Ref<Transform>> Cams;
+  Ref<Transform> TargetPoint;
+  Ref<Transform> LookPoint;
+  float smoothness = 10;  // used directly as t: 1 or more puts the camera on the mount every frame
+  Ref<Camera> cam;
+  float currentSwipeValue = 0;   // yaw of the pivot, degrees
+  float currentSwipeValue2 = 0;  // pitch of the pivot, degrees, held inside (0, 45)
+  std::string aimHorzAxis = "Horizontal2";
+  std::string aimVerAxis = "Verticle2";
+
+  // The pitch after a vertical orbit value v: the change is dropped when it would leave (0, 45).
+  static float NextPitch(float pitch, float v);
+
+ protected:
+  // Picks the level's mount and sets the pivot's starting pitch. False (with one log line) without mounts.
+  bool SetUpRig(const Level& level);
+  // One frame after all updates: rig, orbit, follow and head arrow. exactY gives the camera the clamped
+  // mount height every frame (the round camera); without it the eased height is kept (the tutorial's).
+  void FollowStep(const Level& level, bool exactY);
+  Transform* Moved() const;  // the camera's transform, or this object's when there is no camera
+  CameraRig* Rig() const;
+
+ private:
+  void Orbit();
+  void PlaceHeadArrow();
+};
+
+// On the round's follow camera; the round controller starts it once the level is in place.
+class CameraController : public FollowCamera {
+ public:
+  Ref<AudioListener> _AudioListner;
+
+  void Awake() override;
+  // Takes the current level's mount and pitch.
+  void StartNow();
+  void LateUpdate() override;
 };
 
 }  // namespace wobble

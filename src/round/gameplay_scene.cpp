@@ -296,10 +296,23 @@ void BuildGamePlayScene(Scene&) {
     body = player->AddComponent<VelkController>();
   }
 
+  // The follow camera's rig: a pivot riding on the player's COMP with near, middle and far mounts, a little
+  // above the line to the pivot so the player sits below the screen's centre.
+  SceneObject* lookPoint = SceneObject::Create("CameraLookPoint");
+  lookPoint->AddComponent<CameraRig>()->Target = body->COMP;
   SceneObject* followCam = SceneObject::Create("PlayerCamera");
+  followCam->SetTag("MainCamera");
   followCam->SetActive(false);
   followCam->AddComponent<Camera>();
-  followCam->AddComponent<CameraController>()->Target = body;
+  followCam->AddComponent<AudioListener>();
+  auto* follow = followCam->AddComponent<CameraController>();
+  follow->LookPoint = &lookPoint->transform();
+  for (auto [name, at] : {std::pair{"CamNear", Vec3(0, 1.2f, -9)}, std::pair{"CamMiddle", Vec3(0, 1.6f, -13)},
+                          std::pair{"CamFar", Vec3(0, 2.2f, -18)}}) {
+    SceneObject* mount = SceneObject::Create(name, &lookPoint->transform());
+    mount->transform().SetLocalPosition(at);
+    follow->Cams.push_back(&mount->transform());
+  }
 
   SceneObject* controllerObject = SceneObject::Create("GameController");
   controllerObject->SetActive(false);
