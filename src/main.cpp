@@ -7,6 +7,9 @@
 //   --screenshot FILE  write a PNG of the window after --frames frames (10 unless given), then quit
 //   --stats            print the renderer's counters and mean frame time as one JSON line at the end
 //   --level KEY        play one normal round of the level template KEY (starts in _GamePlay)
+//   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
+//                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
+//                      end)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "characters/character_lab.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
@@ -36,6 +40,7 @@ struct Options {
   std::string screenshot;
   bool stats = false;
   std::string level;
+  std::string lab;
   bool hasSeed = false;
   unsigned seed = 0;
 };
@@ -43,7 +48,7 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
-               "              [--screenshot FILE] [--stats] [--level KEY]\n");
+               "              [--screenshot FILE] [--stats] [--level KEY] [--lab NAME]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -85,6 +90,9 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--level") {
       if (!value(v) || v.empty()) return false;
       o.level = v;
+    } else if (a == "--lab") {
+      if (!value(v) || v.empty()) return false;
+      o.lab = v;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--help" || a == "-h") {
@@ -127,6 +135,16 @@ int main(int argc, char** argv) {
       wobble::Log::Info("wobble: no window, running headless");
       opt.headless = true;
     }
+  }
+  if (!opt.lab.empty()) {
+    wobble::App app(wobble::AppOptions{.virtualClock = true});
+    wobble::LabOptions lab{
+        .seed = opt.hasSeed ? opt.seed : 1u, .screenshot = opt.screenshot, .screenshotFrame = opt.frames};
+    auto result = wobble::RunCharacterLab(app, opt.lab, lab);
+    if (!result) return 2;
+    std::printf("%s\n", result->Json().c_str());
+    std::fflush(stdout);
+    return 0;
   }
   if (!opt.screenshot.empty() && opt.frames < 0) opt.frames = 10;
   bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request

@@ -1,30 +1,331 @@
 #include "characters/velk_controller.hpp"
 
+#include <cstring>
+
 #include "platform/audio/audio.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
+#include "round/game_controller.hpp"
+#include "services/haptics_manager.hpp"
+#include "services/sound_manager.hpp"
 
 namespace wobble {
 
+namespace {
+constexpr float kGetUpDelay = 0.5f;    // seconds grounded before an unbalanced body stands again
+constexpr int kFallFrames = 16;        // frame steps high above ground before a fall goes limp
+constexpr float kFallHeight = 5;       // what counts as high above ground
+constexpr size_t kHeightSamples = 50;  // the player's centre-of-mass height average
+constexpr float kLimpSpring = 25;
+
+bool IsCharacterLayer(int layer) {
+  return layer == Layers::kBot || layer == Layers::kPlayer || layer == Layers::kRagdoll;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
 void VelkController::Awake() {
-  if (COMP) StartPosition = COMP->position();
+  PlayerSetup();
 }
 
-// The centre-of-mass point follows the body's parts; with no parts it stays where the body put it.
-void VelkController::Update() {
-  if (!COMP || Velk_Parts.empty()) return;
-  Vec3 sum(0);
-  int n = 0;
-  for (const auto& part : Velk_Parts)
-    if (part) {
-      sum += part->transform().position();
-      ++n;
+void VelkController::Start() {
+  cam = Camera::main();
+}
+
+void VelkController::PlayerSetup() {
+  cam = Camera::main();
+  BalanceOn = {balanceStrength, 0};
+  PoseOn = {limbStrength, 0};
+  CoreStiffness = {coreStrength, 0};
+  ReachStiffness = {armReachStiffness, 0};
+  DriveOff = {kLimpSpring, 0};
+
+  Velk_Parts = {Root,         Body,         Head,          UpperRightArm, LowerRightArm,
+                UpperLeftArm, LowerLeftArm, UpperRightLeg, LowerRightLeg, UpperLeftLeg,
+                LowerLeftLeg, RightFoot,    LeftFoot};
+  Velk_RBParts.clear();
+  joints_.clear();
+  for (const auto& part : Velk_Parts) {
+    Velk_RBParts.emplace_back(part ? part->GetComponent<RigidBody>() : nullptr);
+    joints_.emplace_back(part ? part->GetComponent<ConfigurableJoint>() : nullptr);
+  }
+  for (int i = 0; i < kBodyPartCount; ++i)
+    if (!Velk_Parts[i] || !Velk_RBParts[i] || !joints_[i]) {
+      Log::Warning("character \"" + gameObject()->name() + "\": body part " + std::to_string(i) +
+                   " lacks its object, rigid body or joint");
+      break;
     }
-  if (n > 0) COMP->SetPosition(sum / static_cast<float>(n));
+
+  auto target = [this](int part) {
+    ConfigurableJoint* j = JointOf(part);
+    return j ? j->targetRotation : Math::Identity();
+  };
+  BodyTarget = target(kBody);
+  UpperRightArmTarget = target(kUpperRightArm);
+  LowerRightArmTarget = target(kLowerRightArm);
+  UpperLeftArmTarget = target(kUpperLeftArm);
+  LowerLeftArmTarget = target(kLowerLeftArm);
+  UpperRightLegTarget = target(kUpperRightLeg);
+  LowerRightLegTarget = target(kLowerRightLeg);
+  UpperLeftLegTarget = target(kUpperLeftLeg);
+  LowerLeftLegTarget = target(kLowerLeftLeg);
+  if (Body) StartPosition = Body->transform().position();
+  if (Root) RootTarget = Root->transform().localRotation();
+
+  // A character's own parts never push each other apart.
+  std::vector<Collider*> colliders;
+  for (const auto& part : Velk_Parts)
+    if (part)
+      for (Collider* c : part->GetComponents<Collider>())
+        if (!c->isTrigger) colliders.push_back(c);
+  for (size_t a = 0; a < colliders.size(); ++a)
+    for (size_t b = a + 1; b < colliders.size(); ++b) Physics::IgnoreCollision(*colliders[a], *colliders[b]);
 }
 
-WOBBLE_REGISTER_COMPONENT(VelkController, WOBBLE_FIELD(useControls), WOBBLE_FIELD(moveSpeed),
-                          WOBBLE_FIELD(jumpForce), WOBBLE_FIELD(StepDuration),
-                          WOBBLE_FIELD(_isMovingJumpAllowed), WOBBLE_FIELD(COMP), WOBBLE_FIELD(Velk_Parts),
-                          WOBBLE_FIELD(SoundSource))
+ConfigurableJoint* VelkController::JointOf(int part) const {
+  return part < static_cast<int>(joints_.size()) ? joints_[part].get() : nullptr;
+}
+
+RigidBody* VelkController::RootBody() const {
+  return Velk_RBParts.empty() ? nullptr : Velk_RBParts[kRoot].get();
+}
+
+void VelkController::ApplyDrive(int part, const JointDrive& drive) {
+  if (ConfigurableJoint* j = JointOf(part)) {
+    j->SetAngularXDrive(drive);
+    j->SetAngularYZDrive(drive);
+  }
+}
+
+// ---------------------------------------------------------------- the two routines
+
+bool VelkController::RoundGatePasses() const {
+  if (GameController* gc = GameController::Instance())
+    if (!gc->IsGameStarted || gc->IsGameComplete || gc->IsGameOver) return false;
+  return !_IsDead && !_GotHit;
+}
+
+void VelkController::Update() {
+  CenterOfMass();
+  if (!RoundGatePasses()) return;
+  if (useControls)
+    PlayerMovement();
+  else if (!inAir)
+    EnemyMovement();
+  if (useControls)
+    PlayerReach();
+  else
+    EnemyReach();
+  if (balanced && useStepPrediction) {
+    StepPrediction();
+    CenterOfMass();
+  }
+  if (!useStepPrediction && !WalkForward && !WalkBackward) ClearWalkCycle();
+  GroundCheck();
+  CenterOfMass();
+}
+
+void VelkController::FixedUpdate() {
+  if (!RoundGatePasses()) return;
+  Walking();
+  if (useControls) {
+    PlayerRotation();
+    ResetPlayerPose();
+    PlayerGetUpJumping();
+    PlayerGetDive();
+  } else {
+    EnemyRotation();
+    ResetPlayerPose();
+    EnemyGetUpJumping();
+  }
+}
+
+// ---------------------------------------------------------------- centre of mass, ground, balance
+
+void VelkController::CenterOfMass() {
+  Vec3 sum(0);
+  float mass = 0;
+  for (const auto& rb : Velk_RBParts)
+    if (rb) {
+      sum += rb->mass * rb->transform().position();
+      mass += rb->mass;
+    }
+  if (mass <= 0) return;
+  CenterOfMassPoint = sum / mass;
+  if (!COMP) return;
+  if (!useControls) {
+    COMP->SetPosition(CenterOfMassPoint);
+    return;
+  }
+  if (YPosess.size() > kHeightSamples - 1) YPosess.pop_front();
+  YPosess.push_back(CenterOfMassPoint.y);
+  float total = 0;
+  for (float y : YPosess) total += y;
+  COMP->SetPosition(
+      Vec3(CenterOfMassPoint.x, total / static_cast<float>(YPosess.size()), CenterOfMassPoint.z));
+}
+
+void VelkController::GroundCheck() {
+  if (!Root) return;
+  const int ground = LayerMask::GetMask("Ground");
+  const Vec3 origin = Root->transform().position();
+  const Vec3 down(0, -1, 0);
+  const bool hit = Physics::Raycast(origin, down, balanceHeight, ground).has_value();
+  if (hit && !inAir && !isJumping && !reachLeftAxisUsed && !reachRightAxisUsed) {
+    if (!balanced) {
+      stableTimer += Time::deltaTime();
+      if (stableTimer > kGetUpDelay && autoGetUpWhenPossible) {
+        AirCounter = 0;
+        stableTimer = 0;
+        balanced = true;
+      }
+    }
+  } else if (!Physics::Raycast(origin, down, balanceHeight, ground)) {
+    balanced = false;
+    inAir = true;
+  }
+  if (balanced && isRagdoll) DeactivateRagdoll();
+  if (!balanced && !isRagdoll) {
+    if (auto far = Physics::Raycast(origin, down, Physics::kInfinity, ground)) {
+      if (far->distance <= kFallHeight) {
+        AirCounter = 0;
+      } else if (++AirCounter >= kFallFrames) {
+        IsFalling = true;
+        ActivateRagdoll();
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- ragdoll on and off, pose, landing
+
+void VelkController::ActivateRagdoll() {
+  SetLayerRecursively(gameObject(), Layers::kRagdoll);
+  balanced = false;
+  isRagdoll = true;
+  stableTimer = 0;
+  ApplyDrive(kRoot, DriveOff);
+  ApplyDrive(kHead, DriveOff);
+  if (!reachRightAxisUsed) {
+    ApplyDrive(kUpperRightArm, DriveOff);
+    ApplyDrive(kLowerRightArm, DriveOff);
+  }
+  if (!reachLeftAxisUsed) {
+    ApplyDrive(kUpperLeftArm, DriveOff);
+    ApplyDrive(kLowerLeftArm, DriveOff);
+  }
+  for (int p = kUpperRightLeg; p <= kLeftFoot; ++p) ApplyDrive(p, DriveOff);
+}
+
+void VelkController::DeactivateRagdoll() {
+  SetLayerRecursively(gameObject(), useControls ? Layers::kPlayer : Layers::kBot);
+  balanced = true;
+  isRagdoll = false;
+  AirCounter = 0;
+  ApplyDrive(kRoot, BalanceOn);
+  ApplyDrive(kHead, PoseOn);
+  if (!reachRightAxisUsed) {
+    ApplyDrive(kUpperRightArm, PoseOn);
+    ApplyDrive(kLowerRightArm, PoseOn);
+  }
+  if (!reachLeftAxisUsed) {
+    ApplyDrive(kUpperLeftArm, PoseOn);
+    ApplyDrive(kLowerLeftArm, PoseOn);
+  }
+  for (int p = kUpperRightLeg; p <= kLeftFoot; ++p) ApplyDrive(p, PoseOn);
+  ResetPose = true;
+}
+
+void VelkController::ResetPlayerPose() {
+  if (!ResetPose || jumping) return;
+  auto set = [this](int part, const Quat& q) {
+    if (ConfigurableJoint* j = JointOf(part)) j->SetTargetRotation(q);
+  };
+  set(kBody, BodyTarget);
+  set(kUpperRightArm, UpperRightArmTarget);
+  set(kLowerRightArm, LowerRightArmTarget);
+  set(kUpperLeftArm, UpperLeftArmTarget);
+  set(kLowerLeftArm, LowerLeftArmTarget);
+  ResetPose = false;
+  MouseYAxisArms = 0;
+}
+
+void VelkController::PlayerLanded() {
+  if (!inAir || isJumping || jumping || isDiveing || diving) return;
+  inAir = false;
+  hasDived = false;
+  ResetPose = true;
+  VibrateMedium();
+  if (ConfigurableJoint* j = JointOf(kRoot)) {
+    const Quat q = j->targetRotation;
+    Quat level;  // pitch and roll dropped, yaw kept; the joint normalises it
+    level.x = 0;
+    level.y = q.y;
+    level.z = 0;
+    level.w = q.w;
+    j->SetTargetRotation(level);
+  }
+}
+
+void VelkController::SetLayerRecursively(SceneObject* object, int layer) {
+  if (!object) return;
+  if (IsCharacterLayer(object->layer())) object->SetLayer(layer);
+  for (const auto& child : object->children())
+    if (IsCharacterLayer(child->layer())) SetLayerRecursively(child.get(), layer);
+}
+
+void VelkController::SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& targetLocalRotation,
+                                            const Quat& startLocalRotation) {
+  if (joint.configuredInWorldSpace)
+    Log::Warning(
+        "SetTargetRotationLocal should not be used with joints that are configured in world space. For world "
+        "space joints, use SetTargetRotation.");
+  const Vec3 right = joint.axis;
+  const Vec3 forward = Math::Normalized(glm::cross(joint.axis, joint.secondaryAxis));
+  const Vec3 up = Math::Normalized(glm::cross(forward, right));
+  const Quat w = Math::LookRotation(forward, up);
+  joint.SetTargetRotation(glm::inverse(w) * (glm::inverse(targetLocalRotation) * startLocalRotation) * w);
+}
+
+// ---------------------------------------------------------------- effects
+
+void VelkController::PlayEffect(const char* clip, float volume) {
+  SoundManager* sm = SoundManager::Instance();
+  if (!sm) return;
+  const ClipPtr& c = std::strcmp(clip, "Jump") == 0 ? sm->Jump : sm->Grab;
+  sm->PlayFX(SoundSource.get(), c, volume);
+}
+
+void VelkController::VibrateMedium() const {
+  if (!useControls) return;
+  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Medium();
+}
+
+float VelkController::CameraYaw() const {
+  return cam ? cam->transform().localEulerAngles().y : 0.0f;
+}
+
+WOBBLE_REGISTER_COMPONENT(
+    VelkController, WOBBLE_FIELD(_isMovingJumpAllowed), WOBBLE_FIELD(TempTrans), WOBBLE_FIELD(Root),
+    WOBBLE_FIELD(Body), WOBBLE_FIELD(Head), WOBBLE_FIELD(UpperRightArm), WOBBLE_FIELD(LowerRightArm),
+    WOBBLE_FIELD(UpperLeftArm), WOBBLE_FIELD(LowerLeftArm), WOBBLE_FIELD(UpperRightLeg),
+    WOBBLE_FIELD(LowerRightLeg), WOBBLE_FIELD(UpperLeftLeg), WOBBLE_FIELD(LowerLeftLeg),
+    WOBBLE_FIELD(RightFoot), WOBBLE_FIELD(LeftFoot), WOBBLE_FIELD(COMP), WOBBLE_FIELD(useControls),
+    WOBBLE_FIELD(forwardBackward), WOBBLE_FIELD(leftRight), WOBBLE_FIELD(jump), WOBBLE_FIELD(reachLeft),
+    WOBBLE_FIELD(reachRight), WOBBLE_FIELD(dive), WOBBLE_FIELD(punchLeft), WOBBLE_FIELD(punchRight),
+    WOBBLE_FIELD(thisPlayerLayer), WOBBLE_FIELD(forwardIsCameraDirection), WOBBLE_FIELD(moveSpeed),
+    WOBBLE_FIELD(turnSpeed), WOBBLE_FIELD(jumpForce), WOBBLE_FIELD(autoGetUpWhenPossible),
+    WOBBLE_FIELD(useStepPrediction), WOBBLE_FIELD(balanceHeight), WOBBLE_FIELD(balanceStrength),
+    WOBBLE_FIELD(coreStrength), WOBBLE_FIELD(limbStrength), WOBBLE_FIELD(StepDuration),
+    WOBBLE_FIELD(StepHeight), WOBBLE_FIELD(FeetMountForce), WOBBLE_FIELD(reachSensitivity),
+    WOBBLE_FIELD(armReachStiffness), WOBBLE_FIELD(canBeKnockoutByImpact), WOBBLE_FIELD(requiredForceToBeKO),
+    WOBBLE_FIELD(SoundSource))
 
 }  // namespace wobble

@@ -1,0 +1,396 @@
+#include "characters/character_lab.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+#include "characters/hand_contact.hpp"
+#include "characters/velk_controller.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/fields.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/template_document.hpp"
+#include "platform/scene/template_loader.hpp"
+
+namespace wobble {
+
+// Keeps the lab's camera behind and above the player's centre of mass, looking along +z.
+class LabCamera : public Component {
+ public:
+  Ref<Transform> Target;
+  void LateUpdate() override {
+    if (!Target) return;
+    const Vec3 t = Target->position();
+    transform().SetPositionAndRotation(t + Vec3(2.2f, 2.6f, -6.5f), Math::Euler(16, -18, 0));
+  }
+};
+WOBBLE_REGISTER_COMPONENT(LabCamera, WOBBLE_FIELD(Target))
+
+namespace {
+
+constexpr float kFrame = 1 / 60.0f;
+
+float Tilt(const SceneObject* part) {
+  return Math::Angle(part->transform().up(), Vec3(0, 1, 0));
+}
+
+float Heading(const Vec3& v) {
+  return std::atan2(v.z, v.x) * Math::kRad2Deg;
+}
+
+class Lab {
+ public:
+  Lab(App& app, const LabOptions& options) : app_(app), options_(options) {
+    Input::ClearAxisOverrides();
+    SceneObject* ground = SceneObject::Create("LabGround");
+    ground->SetLayer(Layers::kGround);
+    ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(400, 1, 400);
+    SceneObject* floor = SceneObject::Create("Look", &ground->transform());
+    floor->transform().SetLocalScale(Vec3(400, 1, 400));
+    auto* r = floor->AddComponent<MeshRenderer>();
+    r->mesh = MeshKind::kBox;
+    r->color = {0.62f, 0.86f, 0.55f, 1};
+    // Stripes across the course so that movement reads on screen.
+    for (int i = -10; i <= 40; ++i) {
+      SceneObject* s = SceneObject::Create("Stripe", &ground->transform());
+      s->transform().SetLocalPosition(Vec3(0, 0.502f, 2.0f * i));
+      s->transform().SetLocalScale(Vec3(400, 0.002f, 0.6f));
+      auto* sr = s->AddComponent<MeshRenderer>();
+      sr->mesh = MeshKind::kBox;
+      sr->color = {0.55f, 0.8f, 0.5f, 1};
+      sr->castShadows = false;
+    }
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform().SetRotation(Math::Euler(50, -30, 0));
+    sun->AddComponent<Light>();
+    camera_ = SceneObject::Create("MainCamera");
+    camera_->SetTag("MainCamera");
+    camera_->AddComponent<Camera>();
+    camera_->transform().SetPositionAndRotation(Vec3(2, 3.5f, -7), Math::Euler(16, -18, 0));
+  }
+  ~Lab() { Input::ClearAxisOverrides(); }
+
+  VelkController* Spawn(const char* key, const Vec3& at) {
+    std::shared_ptr<Template> t = Templates::LoadNow(key);
+    if (!t) return nullptr;
+    SceneObject* o = t->Instantiate(at, Math::Identity());
+    auto* v = o->GetComponent<VelkController>();
+    if (v && v->useControls && v->COMP) camera_->AddComponent<LabCamera>()->Target = v->COMP;
+    return v;
+  }
+
+  void Frame() {
+    app_.Step(kFrame);
+    ++frame_;
+    if (!options_.screenshot.empty() && frame_ == options_.screenshotFrame) Shoot();
+  }
+  void Seconds(float s, const std::function<void()>& each = {}) {
+    const int n = static_cast<int>(s / kFrame + 0.5f);
+    for (int i = 0; i < n; ++i) {
+      Frame();
+      if (each) each();
+    }
+  }
+  // Frames until done() holds or the time runs out; the seconds it took, or -1.
+  float Until(float limit, const std::function<bool()>& done, const std::function<void()>& each = {}) {
+    const int n = static_cast<int>(limit / kFrame + 0.5f);
+    for (int i = 1; i <= n; ++i) {
+      Frame();
+      if (each) each();
+      if (done()) return i * kFrame;
+    }
+    return -1;
+  }
+  void Finish() {
+    if (!options_.screenshot.empty() && options_.screenshotFrame < 0) Shoot();
+  }
+  static bool Upright(const VelkController& v) {
+    return v.balanced && !v.isRagdoll && !v.inAir && Tilt(v.Root.get()) < 15;
+  }
+
+ private:
+  void Shoot() {
+    Screenshot::Request(options_.screenshot);
+    app_.Step(kFrame);
+  }
+  App& app_;
+  LabOptions options_;
+  SceneObject* camera_ = nullptr;
+  long long frame_ = 0;
+};
+
+void Add(LabResult& r, const char* name, double v) {
+  r.figures.emplace_back(name, v);
+}
+void Add(LabResult& r, const char* name, bool v) {
+  r.figures.emplace_back(name, v);
+}
+
+bool Stand(Lab& lab, VelkController& p, LabResult& r) {
+  lab.Seconds(0.5f);
+  const float startHeight = p.COMP->position().y;
+  int frames = 0, balancedFrames = 0, layerChanges = 0, lastLayer = p.Root->layer();
+  float maxTilt = 0, maxChange = 0;
+  lab.Seconds(10, [&] {
+    ++frames;
+    balancedFrames += p.balanced ? 1 : 0;
+    maxTilt = std::max({maxTilt, Tilt(p.Root.get()), Tilt(p.Body.get())});
+    maxChange = std::max(maxChange, std::abs(p.COMP->position().y - startHeight) / startHeight);
+    if (p.Root->layer() != lastLayer) ++layerChanges;
+    lastLayer = p.Root->layer();
+  });
+  Add(r, "balanced_fraction", static_cast<double>(balancedFrames) / frames);
+  Add(r, "max_tilt_deg", maxTilt);
+  Add(r, "comp_height_change", maxChange);
+  Add(r, "layer_changes", static_cast<double>(layerChanges));
+  return true;
+}
+
+bool Walk(Lab& lab, VelkController& p, LabResult& r) {
+  lab.Seconds(0.5f);
+  const Vec3 forward =
+      Math::Normalized(Math::ProjectOnPlane(Camera::main()->transform().forward(), {0, 1, 0}));
+  const Vec3 start = p.COMP->position();
+  int right = 0, left = 0;
+  bool wasRight = p.StepRight, wasLeft = p.StepLeft, fell = false;
+  float maxTilt = 0;
+  Input::SetAxisOverride("Vertical", 1);
+  lab.Seconds(5, [&] {
+    right += p.StepRight && !wasRight ? 1 : 0;
+    left += p.StepLeft && !wasLeft ? 1 : 0;
+    wasRight = p.StepRight;
+    wasLeft = p.StepLeft;
+    maxTilt = std::max(maxTilt, Tilt(p.Root.get()));
+    fell = fell || p.isRagdoll || Tilt(p.Root.get()) > 60;
+  });
+  Input::ClearAxisOverride("Vertical");
+  Add(r, "distance", glm::dot(p.COMP->position() - start, forward));
+  Add(r, "expected_min", 0.7 * p.moveSpeed * 5);
+  Add(r, "right_swings", static_cast<double>(right));
+  Add(r, "left_swings", static_cast<double>(left));
+  Add(r, "max_tilt_deg", maxTilt);
+  Add(r, "fell", fell);
+  return true;
+}
+
+bool Turn(Lab& lab, VelkController& p, LabResult& r) {
+  lab.Seconds(0.5f);
+  Input::SetAxisOverride("Vertical", 1);
+  lab.Seconds(2);
+  // The stick goes fully to the right: the camera looks along +z, so the wanted heading is +x.
+  Input::SetAxisOverride("Vertical", 0);
+  Input::SetAxisOverride("Horizontal", 1);
+  bool fell = false;
+  lab.Seconds(1, [&] { fell = fell || p.isRagdoll; });
+  const Vec3 wanted = Camera::main()->transform().right();
+  const Vec3 facing = p.Root->transform().forward();
+  Add(r, "heading_error_deg", std::abs(Math::DeltaAngle(Heading(facing), Heading(wanted))));
+  Add(r, "fell", fell);
+  return true;
+}
+
+bool Jump(Lab& lab, VelkController& p, LabResult& r) {
+  lab.Seconds(1);
+  const float start = p.COMP->position().y;
+  float top = start;
+  bool wasInAir = false, landed = false;
+  Input::SetAxisOverride("Jump", 1);
+  auto watch = [&] {
+    top = std::max(top, p.COMP->position().y);
+    wasInAir = wasInAir || p.inAir;
+    landed = landed || (wasInAir && !p.inAir);
+  };
+  lab.Seconds(0.1f, watch);
+  Input::ClearAxisOverride("Jump");
+  lab.Seconds(2.5f, watch);
+  const float settle = lab.Until(
+      3, [&] { return Lab::Upright(p); }, watch);
+  Add(r, "rise", top - start);
+  Add(r, "landed", landed);
+  Add(r, "stood_again", settle >= 0);
+  return true;
+}
+
+bool Dive(Lab& lab, VelkController& p, LabResult& r) {
+  lab.Seconds(0.5f);
+  Input::SetAxisOverride("Vertical", 1);
+  lab.Seconds(1);
+  Input::ClearAxisOverride("Vertical");
+  Input::SetAxisOverride("Dive", 1);
+  float maxPitch = 0;
+  bool wasInAir = false, landed = false;
+  auto watch = [&] {
+    maxPitch = std::max(maxPitch, Tilt(p.Body.get()));
+    wasInAir = wasInAir || p.inAir;
+    landed = landed || (wasInAir && !p.inAir);
+  };
+  lab.Seconds(0.1f, watch);
+  Input::ClearAxisOverride("Dive");
+  float landedAt = -1, t = 0.1f;
+  const float up = lab.Until(
+      6, [&] { return landed && Lab::Upright(p); },
+      [&] {
+        watch();
+        t += kFrame;
+        if (landed && landedAt < 0) landedAt = t;
+      });
+  Add(r, "max_pitch_deg", maxPitch);
+  Add(r, "landed", landed);
+  Add(r, "got_up_s", up < 0 || landedAt < 0 ? 99.0 : up + 0.1 - landedAt);
+  return true;
+}
+
+bool Knockout(Lab& lab, VelkController& p, LabResult& r) {
+  lab.Seconds(1);
+  p.ActivateRagdoll();
+  bool wasLimp = p.isRagdoll;
+  float maxTilt = 0;
+  const float up = lab.Until(
+      6, [&] { return !p.isRagdoll && Lab::Upright(p); },
+      [&] { maxTilt = std::max(maxTilt, Tilt(p.Root.get())); });
+  Add(r, "limp", wasLimp);
+  Add(r, "max_tilt_deg", maxTilt);
+  Add(r, "got_up_s", up < 0 ? 99.0 : up);
+  return true;
+}
+
+bool Fall(Lab& lab, VelkController& p, LabResult& r) {
+  int above = 0, fallingFrame = -1;
+  bool wasInAir = false, landed = false;
+  const int ground = LayerMask::GetMask("Ground");
+  float landedAt = -1, t = 0;
+  const float up = lab.Until(
+      10, [&] { return landed && Lab::Upright(p); },
+      [&] {
+        t += kFrame;
+        if (fallingFrame < 0) {
+          auto hit =
+              Physics::Raycast(p.Root->transform().position(), Vec3(0, -1, 0), Physics::kInfinity, ground);
+          if (hit && hit->distance > 5) ++above;
+          if (p.IsFalling) fallingFrame = above;
+        }
+        wasInAir = wasInAir || p.inAir;
+        if (wasInAir && !p.inAir && !landed) {
+          landed = true;
+          landedAt = t;
+        }
+      });
+  Add(r, "falling_frame", static_cast<double>(fallingFrame));
+  Add(r, "landed", landed);
+  Add(r, "got_up_s", up < 0 || landedAt < 0 ? 99.0 : up - landedAt);
+  return true;
+}
+
+bool Grab(Lab& lab, VelkController& p, VelkController& bot, LabResult& r) {
+  lab.Seconds(0.5f);
+  std::vector<HandContact*> hands = p.gameObject()->GetComponentsInChildren<HandContact>(true);
+  auto holding = [&] {
+    for (HandContact* h : hands)
+      if (h->hasJoint) return true;
+    return false;
+  };
+  Input::SetAxisOverride("Grab", 1);
+  Input::SetAxisOverride("Vertical", 1);
+  bool held = false;
+  lab.Until(
+      4, [&] { return held; }, [&] { held = held || holding(); });
+  Input::SetAxisOverride("Vertical", 0);
+  lab.Seconds(0.6f, [&] { held = held || holding(); });
+  const bool stillHeld = holding();
+  Input::ClearAxisOverride("Grab");
+  Input::ClearAxisOverride("Vertical");
+  bool thrown = false, limp = false;
+  lab.Seconds(0.5f, [&] {
+    thrown = thrown || (stillHeld && !holding() && bot._GotHit);
+    limp = limp || bot.isRagdoll;
+  });
+  Add(r, "held", held);
+  Add(r, "held_after_stop", stillHeld);
+  Add(r, "thrown", thrown);
+  Add(r, "bot_limp", limp);
+  return true;
+}
+
+}  // namespace
+
+double LabResult::Number(std::string_view name) const {
+  for (const auto& [k, v] : figures)
+    if (k == name && std::holds_alternative<double>(v)) return std::get<double>(v);
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+bool LabResult::Flag(std::string_view name) const {
+  for (const auto& [k, v] : figures)
+    if (k == name && std::holds_alternative<bool>(v)) return std::get<bool>(v);
+  return false;
+}
+
+std::string LabResult::Json() const {
+  nlohmann::ordered_json o;
+  o["scenario"] = scenario;
+  for (const auto& [k, v] : figures) {
+    if (std::holds_alternative<bool>(v))
+      o[k] = std::get<bool>(v);
+    else
+      o[k] = std::round(std::get<double>(v) * 1000) / 1000;
+  }
+  return o.dump();
+}
+
+const std::vector<std::string>& LabScenarios() {
+  static const std::vector<std::string> names = {"stand", "walk",     "turn", "jump",
+                                                 "dive",  "knockout", "fall", "grab"};
+  return names;
+}
+
+std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, const LabOptions& options) {
+  bool known = false;
+  for (const auto& n : LabScenarios()) known = known || n == scenario;
+  if (!known) {
+    Log::Warning("character lab: no scenario named \"" + std::string(scenario) + "\"");
+    return std::nullopt;
+  }
+  Random::InitState(options.seed);
+  Lab lab(app, options);
+  const bool fall = scenario == "fall";
+  VelkController* player = lab.Spawn("Player", Vec3(0, fall ? 8.0f : 0.0f, 0));
+  if (!player || !player->COMP || !player->Root) {
+    Log::Warning("character lab: the Player template did not give a whole character");
+    return std::nullopt;
+  }
+  LabResult r;
+  r.scenario = std::string(scenario);
+  if (scenario == "stand") Stand(lab, *player, r);
+  if (scenario == "walk") Walk(lab, *player, r);
+  if (scenario == "turn") Turn(lab, *player, r);
+  if (scenario == "jump") Jump(lab, *player, r);
+  if (scenario == "dive") Dive(lab, *player, r);
+  if (scenario == "knockout") Knockout(lab, *player, r);
+  if (fall) Fall(lab, *player, r);
+  if (scenario == "grab") {
+    VelkController* bot = lab.Spawn("Bot", Vec3(0, 0, 2.2f));
+    if (!bot) {
+      Log::Warning("character lab: the Bot template did not give a character");
+      return std::nullopt;
+    }
+    Grab(lab, *player, *bot, r);
+  }
+  lab.Finish();
+  return r;
+}
+
+}  // namespace wobble
