@@ -1,6 +1,7 @@
 #pragma once
 // Internal to platform/physics: the Bullet world behind the components. Only the .cpp files of this folder
-// include it; game code sees the components and Physics:: alone.
+// include it; game code sees the components and Physics:: alone. World's members are defined in world.cpp
+// (set-up and the step), world_bodies.cpp, world_filter.cpp, world_joints.cpp and world_contacts.cpp.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>

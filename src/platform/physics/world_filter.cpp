@@ -1,0 +1,140 @@
+// Which pairs may touch: layers and the collision matrix, pairs ignored by code, and the broadphase rule.
+#include <cstdint>
+
+#include "platform/physics/world.hpp"
+#include "platform/physics/world_internal.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace wobble::physics_detail {
+namespace {
+
+// A side of a pair, for the filter.
+struct Side {
+  const BodyRec* body = nullptr;
+  const ColliderRec* collider = nullptr;
+  bool trigger = false;
+  bool dynamic = false;
+};
+
+Side SideOf(const btCollisionObject* o) {
+  Side s;
+  switch (o->getUserIndex()) {
+    case kBodyObject:
+      s.body = static_cast<const BodyRec*>(o->getUserPointer());
+      s.dynamic = !s.body->kinematic;
+      break;
+    case kStaticObject:
+      s.collider = static_cast<const ColliderRec*>(o->getUserPointer());
+      break;
+    case kTriggerObject:
+      s.collider = static_cast<const ColliderRec*>(o->getUserPointer());
+      s.trigger = true;
+      s.body = s.collider->body;
+      s.dynamic = s.body && !s.body->kinematic;
+      break;
+    default:
+      break;
+  }
+  if (s.collider && !s.trigger) s.trigger = s.collider->trigger;
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- layers and filtering
+
+void World::OnLayerChanged(SceneObject& o) {
+  for (Collider* c : o.GetComponents<Collider>()) {
+    ColliderRec* rec = c->rec_;
+    if (!rec) continue;
+    rec->layer = o.layer();
+    if (rec->object && world_) {
+      Filter(*rec->object, rec->layer);
+      world_->refreshBroadphaseProxy(rec->object.get());
+      for (auto& [key, p] : pairs_) {
+        ColliderRec* other = p.a == rec ? p.b : p.b == rec ? p.a : nullptr;
+        if (other && other->body) Wake(*other->body);
+      }
+    }
+    if (rec->body) rec->body->layerBits = LayerBitsOf(*rec->body);
+  }
+  if (auto* rb = o.GetComponent<RigidBody>(); rb && rb->link_.rec) {
+    BodyRec* b = rb->link_.rec;
+    if (b->rb && b->inWorld) {
+      Filter(*b->rb, o.layer());
+      world_->refreshBroadphaseProxy(b->rb.get());
+      // Awake, so that the pairs it keeps are measured again at the next step.
+      Wake(*b);
+    }
+  }
+}
+
+void World::RefilterAll() {
+  if (!world_) return;
+  for (auto& c : colliders_)
+    if (c->object) {
+      Filter(*c->object, c->layer);
+      world_->refreshBroadphaseProxy(c->object.get());
+    }
+  for (auto& b : bodies_)
+    if (b->rb && b->inWorld) {
+      Filter(*b->rb, b->object->layer());
+      world_->refreshBroadphaseProxy(b->rb.get());
+    }
+}
+
+void World::Filter(btCollisionObject& o, int layer) {
+  if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+    proxy->m_collisionFilterGroup = static_cast<int>(1u << layer);
+    proxy->m_collisionFilterMask = Physics::LayerCollisionMask(layer);
+  }
+}
+
+void World::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
+  const uint64_t key = PairKey(a.pairId(), b.pairId());
+  if (ignore ? !ignored_.insert(key).second : ignored_.erase(key) == 0) return;
+  // Refilter one side so that existing pairs go or new ones can come.
+  if (!world_) return;
+  for (const Collider* c : {&a, &b}) {
+    ColliderRec* rec = c->rec_;
+    if (!rec || rec->pending) continue;
+    btCollisionObject* o =
+        rec->object ? rec->object.get() : (rec->body && rec->body->inWorld ? rec->body->rb.get() : nullptr);
+    if (o) {
+      world_->refreshBroadphaseProxy(o);
+      break;
+    }
+  }
+}
+
+bool World::Ignored(uint32_t a, uint32_t b) const {
+  return ignored_.count(PairKey(a, b)) != 0;
+}
+
+bool World::PairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
+  const Side s0 = SideOf(o0), s1 = SideOf(o1);
+  if (!s0.body && !s1.body) return false;                                      // two static colliders
+  if (s0.body && s0.body == s1.body) return false;                             // a body and its own trigger
+  if (!s0.trigger && !s1.trigger && !s0.dynamic && !s1.dynamic) return false;  // nothing would move
+  if (ignored_.empty()) return true;
+  // Ignored only when every collider pair between the two sides is.
+  auto ids = [](const Side& s, uint32_t* out, int cap) {
+    int n = 0;
+    if (s.collider) {
+      out[n++] = s.collider->id;
+    } else {
+      for (const ColliderRec* c : s.body->solids)
+        if (n < cap) out[n++] = c->id;
+    }
+    return n;
+  };
+  uint32_t a[8], b[8];
+  const int na = ids(s0, a, 8), nb = ids(s1, b, 8);
+  if (na == 0 || nb == 0) return true;
+  for (int i = 0; i < na; ++i)
+    for (int k = 0; k < nb; ++k)
+      if (!Ignored(a[i], b[k])) return true;
+  return false;
+}
+
+}  // namespace wobble::physics_detail
