@@ -1,13 +1,38 @@
 #pragma once
-// A grabbing hand: holds what it grabbed with a fixed joint.
+// A grabbing hand: holds what it touches with a fixed joint while its reach is held, and throws it away from
+// the hand on release. The player's hands take anything grabbable but the player; a bot's hands hold only
+// other upright characters, and two bots' hands bounce apart.
 #include "platform/scene/component.hpp"
 
 namespace wobble {
 
+class RigidBody;
+class VelkController;
+struct Collision;
+
 class HandContact : public Component {
  public:
+  Ref<VelkController> Velk_Player;
   bool Left = false;
   bool hasJoint = false;  // holding something right now
+  Ref<RigidBody> rb;
+  Ref<RigidBody> GrabedBody;
+  Ref<VelkController> _GrabedPlayerVelk;
+
+  // Impulse of a throw: 300 or 150 (the hero skin throws harder) for the player throwing an upright bot,
+  // 100 for a bot throwing another upright character, 1 for anything else.
+  static float ThrowForce(bool playerHand, int heldLayer, bool heldIsThrower, bool heroSkin);
+
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter(const Collision& c) override;
+  void STopHit();
+
+ private:
+  bool ReachHeld() const;  // the grab input of this hand's side (the bot's grab request for bots)
+  void Grab(RigidBody* body);
+  void Throw();
+  Ref<VelkController> thrown_;  // the character whose hit window this hand's STopHit ends
 };
 
 }  // namespace wobble

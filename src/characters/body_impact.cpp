@@ -1,0 +1,174 @@
+#include "characters/body_impact.hpp"
+
+#include <vector>
+
+#include "characters/velk_controller.hpp"
+#include "levels/particles_manager.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/scene/fields.hpp"
+#include "services/haptics_manager.hpp"
+#include "services/sound_manager.hpp"
+
+namespace wobble {
+namespace contact {
+
+VelkController* FindController(const SceneObject* from) {
+  return from ? from->GetComponentInParent<VelkController>() : nullptr;
+}
+
+Vec3 FirstPoint(const Collision& c, const Vec3& fallback) {
+  return c.contactCount > 0 ? c.contacts[0].point : fallback;
+}
+
+bool OnLayer(const SceneObject* o, const char* layerName) {
+  return o && o->layer() == LayerMask::NameToLayer(layerName);
+}
+
+void Particle(int index, const Vec3& pos) {
+  if (ParticlesManager* pm = ParticlesManager::Instance()) pm->SpawnParticle(index, pos);
+}
+
+void Sound(const VelkController* v, ClipPtr SoundManager::*clip, float volume) {
+  SoundManager* s = SoundManager::Instance();
+  if (s && v) s->PlayFX(v->SoundSource.get(), s->*clip, volume);
+}
+
+void Heavy(const VelkController* v) {
+  if (v && v->useControls)
+    if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+}
+
+void Medium(const VelkController* v) {
+  if (v && v->useControls)
+    if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Medium();
+}
+
+RigidBody* RootBody(const VelkController& v) {
+  return v.Root ? v.Root->GetComponent<RigidBody>() : nullptr;
+}
+
+void MoveRoot(VelkController& v, const Vec3& target) {
+  if (!v.Root) return;
+  Transform& root = v.Root->transform();
+  const Vec3 offset = target - root.position();
+  root.SetPosition(target);
+  // A part below the Root or below another part moves with it already.
+  auto carried = [&](const Transform& t) {
+    if (t.IsChildOf(&root)) return true;
+    for (const auto& q : v.Velk_Parts)
+      if (q && &q->transform() != &t && t.IsChildOf(&q->transform())) return true;
+    return false;
+  };
+  std::vector<Transform*> loose;
+  for (const auto& part : v.Velk_Parts)
+    if (part && !carried(part->transform())) loose.push_back(&part->transform());
+  for (Transform* t : loose) t->SetPosition(t->position() + offset);
+}
+
+void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, ForceMode mode) {
+  RigidBody* body = RootBody(v);
+  if (!body) return;
+  const Vec3 root = v.Root->transform().position();
+  const Vec3 d = Math::Normalized(root - Vec3(point.x, root.y - e, point.z));
+  body->AddForce(d * force, mode);
+}
+
+}  // namespace contact
+
+using namespace contact;
+
+void BodyImpact::Start() {
+  rb = GetComponent<RigidBody>();
+  _PlayerVelk = FindController(gameObject());
+  if (!_PlayerVelk) Log::Warning("BodyImpact on '" + gameObject()->name() + "' has no character above it");
+}
+
+void BodyImpact::STopHit() {
+  if (_PlayerVelk) _PlayerVelk->_GotHit = false;
+}
+
+void BodyImpact::HitWindow() {
+  CancelInvoke();
+  _PlayerVelk->_GotHit = true;
+  Invoke(&BodyImpact::STopHit, 0.5f);
+  _PlayerVelk->ActivateRagdoll();
+}
+
+void BodyImpact::OnCollisionEnter(const Collision& c) {
+  if (!_PlayerVelk) _PlayerVelk = FindController(gameObject());
+  VelkController* v = _PlayerVelk.get();
+  SceneObject* other = c.gameObject.get();
+  if (!v || !other) return;
+  const Vec3 p = FirstPoint(c, transform().position());
+
+  if (OnLayer(other, "Ground")) {
+    Particle(ParticlesManager::kHit, p);
+    Sound(v, &SoundManager::SlowHit);
+    Medium(v);
+  }
+  if (other->layer() == Layers::kDullHit) Sound(v, &SoundManager::SlowHit);
+  if (OnLayer(other, "PartyBlocks")) {
+    Particle(ParticlesManager::kHit, p);
+    KnockOutPush(*v, p, 0, 50, ForceMode::VelocityChange);
+    HitWindow();
+    Sound(v, &SoundManager::SlowHit);
+    Heavy(v);
+  }
+  if (OnLayer(other, "Pandulum")) {
+    HitWindow();
+    Particle(ParticlesManager::kHit, p);
+    KnockOutPush(*v, p, 0.005f, 150, ForceMode::VelocityChange);
+    Sound(v, &SoundManager::FastHit);
+    Heavy(v);
+  }
+  // Parts of two characters bounce apart rather than sinking into each other.
+  if (BodyImpact* theirs = other->GetComponent<BodyImpact>(); theirs && theirs != this) {
+    const Vec3 d = Math::Normalized(transform().position() - other->transform().position());
+    if (rb) rb->AddForce(d * 50.0f, ForceMode::VelocityChange);
+    if (RigidBody* their = other->GetComponent<RigidBody>())
+      their->AddForce(-d * 50.0f, ForceMode::VelocityChange);
+  }
+  if (other->CompareTag("Rotator")) {
+    Sound(v, &SoundManager::FastHit);
+    HitWindow();
+    KnockOutPush(*v, p, 0, 50, ForceMode::VelocityChange);
+    Particle(ParticlesManager::kHit, p);
+    Heavy(v);
+  }
+  if (other->CompareTag("Fruit")) {
+    Sound(v, &SoundManager::SlowHit);
+    HitWindow();
+    KnockOutPush(*v, p, 0, 100, ForceMode::Impulse);
+    Particle(ParticlesManager::kHit, p);
+    Heavy(v);
+  }
+}
+
+// A sweeper that keeps touching a character keeps pushing it and keeps it in the hit window, but knocks it
+// out only once.
+void BodyImpact::OnCollisionStay(const Collision& c) {
+  SceneObject* other = c.gameObject.get();
+  if (!other || !other->CompareTag("Rotator")) return;
+  if (!_PlayerVelk) _PlayerVelk = FindController(gameObject());
+  VelkController* v = _PlayerVelk.get();
+  if (!v) return;
+  const Vec3 p = FirstPoint(c, transform().position());
+  Sound(v, &SoundManager::FastHit);
+  CancelInvoke();
+  Invoke(&BodyImpact::STopHit, 0.5f);
+  if (!v->_GotHit) v->ActivateRagdoll();
+  v->_GotHit = true;
+  if (RigidBody* body = RootBody(*v)) {
+    const Vec3 root = v->Root->transform().position();
+    const Vec3 d = Math::Normalized(root - Vec3(p.x, root.y, p.z));
+    body->AddForce(Vec3(1.5f * d.x, d.y, 1.5f * d.z) * 50.0f, ForceMode::VelocityChange);
+  }
+  Particle(ParticlesManager::kHit, p);
+  Heavy(v);
+}
+
+WOBBLE_REGISTER_COMPONENT(BodyImpact)
+
+}  // namespace wobble
