@@ -7,6 +7,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_util.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/quality.hpp"
 #include "platform/runtime/log.hpp"
@@ -263,26 +264,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const std::string& source, const char* name) {
-  const GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint okay = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &okay);
-  if (!okay) {
-    char log[1024] = {0};
-    glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-    std::string line = log;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    Log::Info(std::string("renderer: shader ") + name +
-              (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + " did not compile: " + line);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 void Vec3Uniform(int location, const Vec3& v) {
   glUniform3f(location, v.x, v.y, v.z);
 }
@@ -308,31 +289,7 @@ const char* GlBackend::shaderHeader() const {
 
 unsigned GlBackend::MakeProgram(const char* name, const char* vertex, const char* fragment) {
   const std::string header = shaderHeader();
-  const unsigned vs = Compile(GL_VERTEX_SHADER, header + vertex, name);
-  const unsigned fs = Compile(GL_FRAGMENT_SHADER, header + fragment, name);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint okay = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &okay);
-  if (!okay) {
-    char log[1024] = {0};
-    glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-    std::string line = log;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    Log::Info(std::string("renderer: program ") + name + " did not link: " + line);
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
+  return gl::MakeProgram("renderer", name, header + vertex, header + fragment);
 }
 
 GlBackend::GlBackend(bool gles, uint64_t contextId) : gles_(gles), contextId_(contextId) {

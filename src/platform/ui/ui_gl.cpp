@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/runtime/log.hpp"
+#include "platform/render/gl_util.hpp"
 #include "platform/ui/ui_atlas.hpp"
 
 namespace wobble::ui::detail {
@@ -75,41 +75,11 @@ struct Gl {
 };
 Gl gGl;
 
-GLuint Compile(GLenum kind, const std::string& source) {
-  GLuint s = glCreateShader(kind);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof(log), nullptr, log);
-    Log::Info(std::string("ui: shader does not compile: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool Create() {
   const std::string header =
       epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
-  GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertex);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, header + kFragment);
-  if (!vs || !fs) return false;
-  gGl.program = glCreateProgram();
-  glAttachShader(gGl.program, vs);
-  glAttachShader(gGl.program, fs);
-  glLinkProgram(gGl.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(gGl.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    Log::Info("ui: shader program does not link");
-    return false;
-  }
+  gGl.program = gl::MakeProgram("ui", "ui", header + kVertex, header + kFragment);
+  if (!gGl.program) return false;
   gGl.screenUniform = glGetUniformLocation(gGl.program, "uScreen");
   glUseProgram(gGl.program);
   glUniform1i(glGetUniformLocation(gGl.program, "uAtlas"), 0);

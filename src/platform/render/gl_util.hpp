@@ -1,0 +1,14 @@
+#pragma once
+// GL helpers shared by the renderer's backend and the UI's GL side. Internal to platform/render and
+// platform/ui; every call needs a current GL context.
+#include <string>
+
+namespace wobble::gl {
+
+// Compiles the two stages (complete sources, version line included) and links them. On failure nothing is
+// left behind and the result is 0, after one log line: "<owner>: shader <name> (vertex) did not compile:
+// ..." or "<owner>: program <name> did not link: ...", with GL's own message on that line.
+unsigned MakeProgram(const char* owner, const char* name, const std::string& vertex,
+                     const std::string& fragment);
+
+}  // namespace wobble::gl
