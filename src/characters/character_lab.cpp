@@ -156,6 +156,8 @@ bool Stand(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "balanced_fraction", static_cast<double>(balancedFrames) / frames);
   Add(r, "max_tilt_deg", maxTilt);
   Add(r, "comp_height_change", maxChange);
+  Add(r, "comp_height_start", startHeight);
+  Add(r, "comp_height_end", p.COMP->position().y);
   Add(r, "layer_changes", static_cast<double>(layerChanges));
   return true;
 }
@@ -259,11 +261,17 @@ bool Knockout(Lab& lab, VelkController& p, LabResult& r) {
   p.ActivateRagdoll();
   bool wasLimp = p.isRagdoll;
   float maxTilt = 0;
+  const float standing = p.Root->transform().position().y;
+  float lowest = standing;
   const float up = lab.Until(
       6, [&] { return !p.isRagdoll && Lab::Upright(p); },
-      [&] { maxTilt = std::max(maxTilt, Tilt(p.Root.get())); });
+      [&] {
+        maxTilt = std::max(maxTilt, Tilt(p.Root.get()));
+        lowest = std::min(lowest, p.Root->transform().position().y);
+      });
   Add(r, "limp", wasLimp);
   Add(r, "max_tilt_deg", maxTilt);
+  Add(r, "root_drop", standing - lowest);
   Add(r, "got_up_s", up < 0 ? 99.0 : up);
   return true;
 }

@@ -21,6 +21,9 @@ ROOT_SPRING, CORE_SPRING, LIMB_SPRING = 5000, 1500, 500
 # arm poses written as raw quaternions (jump and reach) then lift both arms forwards, mirrored.
 ARM_AXIS, ARM_SECONDARY = [0, 0, -1], [-1, 0, 0]
 
+# One foot a little ahead of the other, the centre of mass between them: standing still asks for no step.
+RIGHT_Z, LEFT_Z = 0.02, -0.14
+
 # name, connected part, collider, position above the feet, mass, spring, anchor in the part's frame
 PARTS = [
     ("Root", None, ("box", [0.5, 0.28, 0.32]), [0, 0.9, 0], 5, ROOT_SPRING, [0, 0, 0]),
@@ -30,12 +33,14 @@ PARTS = [
     ("LowerRightArm", "UpperRightArm", ("capsule", 0.1, 0.38), [0.44, 1.1, 0], 1.5, LIMB_SPRING, [0, 0.18, 0]),
     ("UpperLeftArm", "Body", ("capsule", 0.1, 0.4), [-0.44, 1.45, 0], 2, LIMB_SPRING, [0, 0.2, 0]),
     ("LowerLeftArm", "UpperLeftArm", ("capsule", 0.1, 0.38), [-0.44, 1.1, 0], 1.5, LIMB_SPRING, [0, 0.18, 0]),
-    ("UpperRightLeg", "Root", ("capsule", 0.13, 0.42), [0.16, 0.71, 0], 3.5, LIMB_SPRING, [0, 0.21, 0]),
-    ("LowerRightLeg", "UpperRightLeg", ("capsule", 0.12, 0.4), [0.16, 0.32, 0], 2.5, LIMB_SPRING, [0, 0.2, 0]),
-    ("UpperLeftLeg", "Root", ("capsule", 0.13, 0.42), [-0.16, 0.71, 0], 3.5, LIMB_SPRING, [0, 0.21, 0]),
-    ("LowerLeftLeg", "UpperLeftLeg", ("capsule", 0.12, 0.4), [-0.16, 0.32, 0], 2.5, LIMB_SPRING, [0, 0.2, 0]),
-    ("RightFoot", "LowerRightLeg", ("box", [0.24, 0.12, 0.36]), [0.16, 0.06, 0.06], 1, LIMB_SPRING, [0, 0.06, -0.06]),
-    ("LeftFoot", "LowerLeftLeg", ("box", [0.24, 0.12, 0.36]), [-0.16, 0.06, 0.06], 1, LIMB_SPRING, [0, 0.06, -0.06]),
+    ("UpperRightLeg", "Root", ("capsule", 0.13, 0.42), [0.16, 0.71, RIGHT_Z], 3.5, LIMB_SPRING, [0, 0.21, 0]),
+    ("LowerRightLeg", "UpperRightLeg", ("capsule", 0.12, 0.4), [0.16, 0.32, RIGHT_Z], 2.5, LIMB_SPRING, [0, 0.2, 0]),
+    ("UpperLeftLeg", "Root", ("capsule", 0.13, 0.42), [-0.16, 0.71, LEFT_Z], 3.5, LIMB_SPRING, [0, 0.21, 0]),
+    ("LowerLeftLeg", "UpperLeftLeg", ("capsule", 0.12, 0.4), [-0.16, 0.32, LEFT_Z], 2.5, LIMB_SPRING, [0, 0.2, 0]),
+    ("RightFoot", "LowerRightLeg", ("box", [0.24, 0.12, 0.36]), [0.16, 0.06, RIGHT_Z + 0.06], 1, LIMB_SPRING,
+     [0, 0.06, -0.06]),
+    ("LeftFoot", "LowerLeftLeg", ("box", [0.24, 0.12, 0.36]), [-0.16, 0.06, LEFT_Z + 0.06], 1, LIMB_SPRING,
+     [0, 0.06, -0.06]),
 ]
 
 
@@ -203,6 +208,24 @@ def trail_objects():
 
 # ---------------------------------------------------------------- the character
 
+def contact_components(name, player):
+    """Feet land, hands grab; the torso and head take obstacle hits and hard impacts (only they, so that
+    every footstep on the floor is not a thud); the root, torso and head push other characters' parts away."""
+    me = {"Velk_Player": "."}
+    if name.endswith("Foot"):
+        return [{"type": "FeetContact", "fields": me}]
+    if name in ("LowerRightArm", "LowerLeftArm"):
+        return [{"type": "HandContact", "fields": dict(me, Left=(name == "LowerLeftArm"))}]
+    out = []
+    if name in ("Body", "Head"):
+        out.append({"type": "ImpactContact", "fields": me})
+    if name in ("Root", "Body", "Head"):
+        out.append({"type": "BodyImpact"})
+    if name == "Root" and player:
+        out.append({"type": "PlayerCollisions"})
+    return out
+
+
 def part_object(spec, skin, layer, specs_by_name, body_patterns, head_patterns, props, trails):
     name, connected, collider, position, mass, spring, anchor = spec
     comps = []
@@ -227,6 +250,7 @@ def part_object(spec, skin, layer, specs_by_name, body_patterns, head_patterns, 
     if name in ("UpperRightArm", "LowerRightArm", "UpperLeftArm", "LowerLeftArm"):
         joint.update({"axis": ARM_AXIS, "secondaryAxis": ARM_SECONDARY})
     comps.append({"type": "ConfigurableJoint", "fields": joint})
+    comps += contact_components(name, layer == 11)
     children = part_looks(name, skin)
     if name == "Body":
         children.append(obj("Patterns", None, [], body_patterns))
@@ -259,8 +283,7 @@ def character(player):
         obj("COMP", [0, 1.2, 0], [], [
             obj("NameTag", [0, 1.55, 0], [{"type": "WorldLabel", "fields": {"fontSize": 28}}]),
             obj("PositionTag", [0, 2.1, 0], [{"type": "WorldLabel", "fields": {"fontSize": 34}}]),
-        ] + ([obj("LookPoint", None, [], [
-            obj("Near", [0, 0.6, -8]), obj("Middle", [0, 0.6, -11]), obj("Far", [0, 0.6, -14])])] if player else [])),
+        ]),
         obj("Skins", None, [], skins),
     ]
     children = parts + [obj("Rig", None, [], rig_children), obj("TempTrans")]

@@ -1,0 +1,95 @@
+// Every lab scenario meets the figures a good character shows.
+#include <gtest/gtest.h>
+
+#include "characters/character_lab.hpp"
+#include "platform/input/input.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+
+namespace wobble {
+namespace {
+
+class BodyLabTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::SetEcho(false); }
+  void TearDown() override {
+    Input::ClearAxisOverrides();
+    Log::SetEcho(true);
+  }
+  LabResult Run(const char* scenario) {
+    App app;
+    auto r = RunCharacterLab(app, scenario, {.seed = 7});
+    EXPECT_TRUE(r.has_value()) << scenario;
+    std::printf("%s\n", r ? r->Json().c_str() : "none");
+    return r.value_or(LabResult{});
+  }
+};
+
+TEST_F(BodyLabTest, StandsTenSecondsStillAndBalanced) {
+  const LabResult r = Run("stand");
+  EXPECT_EQ(r.Number("balanced_fraction"), 1.0);
+  EXPECT_LE(r.Number("max_tilt_deg"), 15);
+  EXPECT_LE(r.Number("comp_height_change"), 0.1);
+  EXPECT_EQ(r.Number("layer_changes"), 0);
+}
+
+TEST_F(BodyLabTest, WalksForwardWithAlternatingLegs) {
+  const LabResult r = Run("walk");
+  EXPECT_GE(r.Number("distance"), r.Number("expected_min"));
+  EXPECT_GE(r.Number("expected_min"), 0.7 * 10 * 5 - 1e-6);  // the default speed of 10
+  EXPECT_GE(r.Number("right_swings"), 10);
+  EXPECT_GE(r.Number("left_swings"), 10);
+  EXPECT_FALSE(r.Flag("fell"));
+}
+
+TEST_F(BodyLabTest, TurnsToASidewaysStickWithinASecond) {
+  const LabResult r = Run("turn");
+  EXPECT_LE(r.Number("heading_error_deg"), 15);
+  EXPECT_FALSE(r.Flag("fell"));
+}
+
+TEST_F(BodyLabTest, JumpsLandsAndStandsAgain) {
+  const LabResult r = Run("jump");
+  EXPECT_GE(r.Number("rise"), 1.5);
+  EXPECT_TRUE(r.Flag("landed"));
+  EXPECT_TRUE(r.Flag("stood_again"));
+}
+
+TEST_F(BodyLabTest, DivesFlatLandsAndGetsUp) {
+  const LabResult r = Run("dive");
+  EXPECT_GE(r.Number("max_pitch_deg"), 45);
+  EXPECT_TRUE(r.Flag("landed"));
+  EXPECT_LE(r.Number("got_up_s"), 3);
+}
+
+TEST_F(BodyLabTest, KnockedOutGoesLimpAndGetsUpByItself) {
+  const LabResult r = Run("knockout");
+  EXPECT_TRUE(r.Flag("limp"));
+  EXPECT_GT(r.Number("root_drop"), 0.05);
+  EXPECT_LE(r.Number("got_up_s"), 2);
+}
+
+TEST_F(BodyLabTest, DroppedFromHeightFallsLimpAtTheSixteenthFrameAndGetsUp) {
+  const LabResult r = Run("fall");
+  EXPECT_EQ(r.Number("falling_frame"), 16);
+  EXPECT_TRUE(r.Flag("landed"));
+  EXPECT_LE(r.Number("got_up_s"), 3);
+}
+
+TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
+  const LabResult r = Run("grab");
+  EXPECT_TRUE(r.Flag("held"));
+  EXPECT_TRUE(r.Flag("held_after_stop"));
+  EXPECT_TRUE(r.Flag("thrown"));
+  EXPECT_TRUE(r.Flag("bot_limp"));
+}
+
+TEST_F(BodyLabTest, AnUnknownScenarioGivesNothingAndOneLogLine) {
+  Log::ClearCapture();
+  App app;
+  EXPECT_FALSE(RunCharacterLab(app, "moonwalk").has_value());
+  EXPECT_TRUE(Log::CapturedContains("no scenario named \"moonwalk\""));
+}
+
+}  // namespace
+}  // namespace wobble

@@ -1,0 +1,267 @@
+// Rules of the ragdoll body that numbers decide: the ground check's thresholds, the layer switch, landing,
+// the centre-of-mass point, the walk request and the local joint target.
+#include <gtest/gtest.h>
+
+#include "characters/locomotion.hpp"
+#include "characters/velk_controller.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/joints.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/template_document.hpp"
+#include "platform/scene/template_loader.hpp"
+
+namespace wobble {
+namespace {
+
+class BodyRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::ClearCapture();
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->SetLayer(Layers::kGround);
+    ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(200, 1, 200);
+  }
+  void TearDown() override {
+    Input::ClearAxisOverrides();
+    Log::SetEcho(true);
+  }
+  VelkController& Spawn(const char* key, const Vec3& at = Vec3(0)) {
+    auto t = Templates::LoadNow(key);
+    EXPECT_TRUE(t);
+    return *t->Instantiate(at, Math::Identity())->GetComponent<VelkController>();
+  }
+  void Frames(int n, float dt = 1 / 60.0f) {
+    for (int i = 0; i < n; ++i) app.Step(dt);
+  }
+  App app;
+};
+
+TEST_F(BodyRulesTest, TheTemplateGivesThirteenPartsEachWithBodyAndJoint) {
+  for (const char* key : {"Player", "Bot"}) {
+    VelkController& v = Spawn(key, Vec3(key[0] == 'P' ? 0 : 5, 0, 0));
+    ASSERT_EQ(v.Velk_Parts.size(), 13u);
+    ASSERT_EQ(v.Velk_RBParts.size(), 13u);
+    for (int i = 0; i < kBodyPartCount; ++i) {
+      ASSERT_TRUE(v.Velk_Parts[i]) << key << " part " << i;
+      EXPECT_TRUE(v.Velk_RBParts[i]);
+      EXPECT_TRUE(v.Velk_Parts[i]->GetComponent<ConfigurableJoint>());
+      EXPECT_TRUE(v.Velk_Parts[i]->CompareTag("CanBeGrabbed"));
+      EXPECT_EQ(v.Velk_Parts[i]->layer(), v.useControls ? Layers::kPlayer : Layers::kBot);
+    }
+    EXPECT_TRUE(v.COMP && v.TempTrans && v.SoundSource);
+    // The round's smoke puff hides the character by the COMP's grandparent.
+    EXPECT_EQ(v.COMP->parent()->parent(), &v.transform());
+    EXPECT_EQ(v.Velk_Parts[kBody]->transform().position(), v.StartPosition);
+  }
+}
+
+// Knocked out on the ground: balance comes back only once more than 0.5 s of ground contact has passed.
+TEST_F(BodyRulesTest, GetsUpOnlyAfterStrictlyMoreThanHalfASecondOnTheGround) {
+  VelkController& v = Spawn("Player");
+  Frames(30);
+  ASSERT_TRUE(v.balanced);
+  v.ActivateRagdoll();
+  EXPECT_FALSE(v.balanced);
+  EXPECT_TRUE(v.isRagdoll);
+  Frames(4, 0.125f);  // exactly 0.5 s of frame time
+  EXPECT_FLOAT_EQ(v.stableTimer, 0.5f);
+  EXPECT_FALSE(v.balanced);
+  EXPECT_TRUE(v.isRagdoll);
+  Frames(1, 0.125f);
+  EXPECT_TRUE(v.balanced);
+  EXPECT_FALSE(v.isRagdoll);
+  EXPECT_EQ(v.stableTimer, 0);
+  EXPECT_EQ(v.Velk_Parts[kRoot]->layer(), Layers::kPlayer);
+}
+
+TEST_F(BodyRulesTest, GroundContactWhileReachingNeverRestoresBalance) {
+  VelkController& v = Spawn("Player");
+  Frames(30);
+  Input::SetAxisOverride("Grab", 1);
+  Frames(1);
+  ASSERT_TRUE(v.reachLeftAxisUsed && v.reachRightAxisUsed);
+  v.ActivateRagdoll();
+  Frames(180);
+  EXPECT_FALSE(v.balanced);
+  EXPECT_EQ(v.stableTimer, 0);
+  // The reaching arms kept their stiffness through the knock-out; the rest went limp.
+  const auto* arm = v.Velk_Parts[kUpperLeftArm]->GetComponent<ConfigurableJoint>();
+  const auto* leg = v.Velk_Parts[kUpperLeftLeg]->GetComponent<ConfigurableJoint>();
+  EXPECT_EQ(arm->angularXDrive, v.ReachStiffness);
+  EXPECT_EQ(leg->angularXDrive, v.DriveOff);
+  Input::ClearAxisOverride("Grab");
+  Frames(60);
+  EXPECT_TRUE(v.balanced);
+}
+
+// High above the ground the body goes limp after 16 frame steps, not at 15.
+TEST_F(BodyRulesTest, FallsLimpAtTheSixteenthFrameHighAboveGround) {
+  VelkController& v = Spawn("Player", Vec3(0, 40, 0));
+  Frames(15);
+  EXPECT_FALSE(v.balanced);
+  EXPECT_TRUE(v.inAir);
+  EXPECT_EQ(v.AirCounter, 15);
+  EXPECT_FALSE(v.IsFalling);
+  EXPECT_FALSE(v.isRagdoll);
+  Frames(1);
+  EXPECT_TRUE(v.IsFalling);
+  EXPECT_TRUE(v.isRagdoll);
+  EXPECT_EQ(v.Velk_Parts[kHead]->layer(), Layers::kRagdoll);
+}
+
+TEST_F(BodyRulesTest, LowAboveGroundTheAirCounterStaysAtZero) {
+  VelkController& v = Spawn("Player", Vec3(0, 3.5f, 0));
+  Frames(10);
+  EXPECT_FALSE(v.balanced);
+  EXPECT_EQ(v.AirCounter, 0);
+  EXPECT_FALSE(v.isRagdoll);
+}
+
+TEST_F(BodyRulesTest, TheLayerSwitchLeavesOtherLayersSubtreesAlone) {
+  VelkController& v = Spawn("Bot");
+  SceneObject* trigger = SceneObject::Create("Trigger", &v.Body->transform());
+  trigger->SetLayer(Layers::kIgnoreRaycast);
+  SceneObject* inside = SceneObject::Create("Inside", &trigger->transform());
+  inside->SetLayer(Layers::kBot);
+  v.SetLayerRecursively(v.gameObject(), Layers::kRagdoll);
+  EXPECT_EQ(v.gameObject()->layer(), Layers::kRagdoll);
+  for (const auto& part : v.Velk_Parts) EXPECT_EQ(part->layer(), Layers::kRagdoll);
+  EXPECT_EQ(trigger->layer(), Layers::kIgnoreRaycast);
+  EXPECT_EQ(inside->layer(), Layers::kBot);
+}
+
+struct LandingCase {
+  const char* name;
+  bool jumping, isJumping, diving, isDiveing;
+  bool lands;
+};
+
+class LandingTest : public BodyRulesTest, public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(LandingTest, LandsOnlyOutsideTheImpulsePhases) {
+  const LandingCase& c = GetParam();
+  VelkController& v = Spawn("Player");
+  Frames(2);
+  auto* root = v.Root->GetComponent<ConfigurableJoint>();
+  root->SetTargetRotation(Math::Euler(30, 50, 10));
+  const Quat before = root->targetRotation;
+  v.inAir = true;
+  v.hasDived = true;
+  v.jumping = c.jumping;
+  v.isJumping = c.isJumping;
+  v.diving = c.diving;
+  v.isDiveing = c.isDiveing;
+  v.PlayerLanded();
+  EXPECT_EQ(!v.inAir, c.lands);
+  EXPECT_EQ(!v.hasDived, c.lands);
+  if (c.lands) {
+    // Pitch and roll dropped component by component, yaw kept, nothing renormalised.
+    EXPECT_EQ(root->targetRotation.x, 0);
+    EXPECT_EQ(root->targetRotation.z, 0);
+    EXPECT_EQ(root->targetRotation.y, before.y);
+    EXPECT_EQ(root->targetRotation.w, before.w);
+  } else {
+    EXPECT_EQ(root->targetRotation, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, LandingTest,
+                         ::testing::Values(LandingCase{"free", false, false, false, false, true},
+                                           LandingCase{"jumpImpulse", true, true, false, false, false},
+                                           LandingCase{"jumpFlag", false, true, false, false, false},
+                                           LandingCase{"diveImpulse", false, false, true, true, false},
+                                           LandingCase{"diveFlag", false, false, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyRulesTest, ThePlayersCompHeightIsAMovingAverageABotsIsExact) {
+  VelkController& player = Spawn("Player");
+  VelkController& bot = Spawn("Bot", Vec3(5, 0, 0));
+  Frames(20);
+  Input::SetAxisOverride("Jump", 1);
+  Frames(8);
+  ASSERT_TRUE(player.isJumping || player.inAir);
+  EXPECT_LE(player.YPosess.size(), 50u);
+  EXPECT_EQ(player.YPosess.size(), 50u);
+  float mean = 0;
+  for (float y : player.YPosess) mean += y;
+  mean /= 50;
+  EXPECT_FLOAT_EQ(player.COMP->position().y, mean);
+  EXPECT_NEAR(player.COMP->position().x, player.CenterOfMassPoint.x, 1e-4f);
+  EXPECT_NEAR(player.COMP->position().z, player.CenterOfMassPoint.z, 1e-4f);
+  // Rising fast, the average lags behind the body.
+  EXPECT_LT(player.COMP->position().y, player.CenterOfMassPoint.y - 0.2f);
+  EXPECT_TRUE(bot.YPosess.empty());
+  EXPECT_NEAR(glm::length(bot.COMP->position() - bot.CenterOfMassPoint), 0, 1e-4f);
+}
+
+struct WalkCase {
+  const char* name;
+  float lr, fb;
+  bool balanced;
+  WalkRequest before, after;
+};
+
+class WalkRequestTest : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkRequestTest, FollowsTheMoveInput) {
+  const WalkCase& c = GetParam();
+  WalkRequest r = c.before;
+  UpdateWalkRequest(c.lr, c.fb, c.balanced, r);
+  EXPECT_EQ(r.walkForward, c.after.walkForward);
+  EXPECT_EQ(r.isKeyDown, c.after.isKeyDown);
+  EXPECT_EQ(r.moveAxisUsed, c.after.moveAxisUsed);
+}
+
+constexpr WalkRequest kIdle{false, false, false};
+constexpr WalkRequest kByInput{true, true, true};
+constexpr WalkRequest kByPrediction{true, false, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkRequestTest,
+    ::testing::Values(WalkCase{"forwardBalancedStarts", 0, 1, true, kIdle, kByInput},
+                      WalkCase{"forwardUnbalancedDoesNot", 0, 1, false, kIdle, kIdle},
+                      WalkCase{"sidewaysUnbalancedStarts", -1, 0, false, kIdle, kByInput},
+                      WalkCase{"releaseEndsInputRequest", 0, 0, true, kByInput, kIdle},
+                      WalkCase{"releaseKeepsPredictedRequest", 0, 0, true, kByPrediction, kByPrediction},
+                      WalkCase{"predictedRequestNotTakenOver", 0, 1, true, kByPrediction, kByPrediction},
+                      WalkCase{"forwardUnbalancedKeepsInputRequest", 0, 1, false, kByInput, kByInput}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BodyMoveTest, WithoutInputTheHorizontalSpeedLosesEightyPercentAndTheVerticalStays) {
+  const Vec3 v = EaseMoveVelocity(Vec3(10, -3, 5), Vec3(0), 10);
+  EXPECT_NEAR(v.x, 2, 1e-5f);
+  EXPECT_NEAR(v.y, -3, 1e-5f);
+  EXPECT_NEAR(v.z, 1, 1e-5f);
+  const Vec3 w = EaseMoveVelocity(Vec3(0, 4, 0), Vec3(0, 0, 1), 10);
+  EXPECT_NEAR(w.z, 8, 1e-5f);
+  EXPECT_NEAR(w.y, 4, 1e-5f);
+}
+
+TEST(BodyJointTest, LocalTargetOfAPlainFrameIsTheInverseTargetTimesTheStart) {
+  App app;
+  Log::SetEcho(false);
+  Log::ClearCapture();
+  SceneObject* o = SceneObject::Create("part");
+  auto* j = o->AddComponent<ConfigurableJoint>();
+  const Quat start = Math::Euler(0, 20, 0), target = Math::Euler(80, 20, 0);
+  VelkController::SetTargetRotationLocal(*j, target, start);
+  EXPECT_LT(Math::Angle(j->targetRotation, glm::inverse(target) * start), 0.01f);
+  EXPECT_FALSE(Log::CapturedContains("SetTargetRotationLocal should not be used"));
+  j->configuredInWorldSpace = true;
+  VelkController::SetTargetRotationLocal(*j, Math::Identity(), start);
+  EXPECT_TRUE(Log::CapturedContains(
+      "SetTargetRotationLocal should not be used with joints that are configured in world space."));
+  EXPECT_LT(Math::Angle(j->targetRotation, start), 0.01f);  // set anyway
+  Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace wobble
