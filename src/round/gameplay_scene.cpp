@@ -307,8 +307,8 @@ void BuildGamePlayScene(Scene&) {
   followCam->AddComponent<AudioListener>();
   auto* follow = followCam->AddComponent<CameraController>();
   follow->LookPoint = &lookPoint->transform();
-  for (auto [name, at] : {std::pair{"CamNear", Vec3(0, 1.2f, -9)}, std::pair{"CamMiddle", Vec3(0, 1.6f, -13)},
-                          std::pair{"CamFar", Vec3(0, 2.2f, -18)}}) {
+  for (auto [name, at] : {std::pair{"CamNear", Vec3(0, 1.1f, -8)}, std::pair{"CamMiddle", Vec3(0, 1.5f, -12)},
+                          std::pair{"CamFar", Vec3(0, 2, -17)}}) {
     SceneObject* mount = SceneObject::Create(name, &lookPoint->transform());
     mount->transform().SetLocalPosition(at);
     follow->Cams.push_back(&mount->transform());

@@ -28,7 +28,7 @@
 namespace wobble {
 namespace {
 
-const Vec3 kMounts[] = {{0, 1.2f, -9}, {0, 1.6f, -13}, {0, 2.2f, -18}};
+const Vec3 kMounts[] = {{0, 1.1f, -8}, {0, 1.5f, -12}, {0, 2, -17}};
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
