@@ -34,7 +34,7 @@ enum Part {
   kPartCount
 };
 
-struct PartSpec {
+struct PartShape {
   const char* name;
   int connected;  // part index, or -1 for the world
   enum Shape { kBox, kCapsule, kSphere } shape;
@@ -46,24 +46,24 @@ struct PartSpec {
 };
 
 // +x is the character's right.
-inline const std::array<PartSpec, kPartCount>& Parts() {
-  static const std::array<PartSpec, kPartCount> parts = {{
-      {"Root", -1, PartSpec::kBox, {0, 0.9f, 0}, {0.5f, 0.28f, 0.32f}, 5, 5000, {0, 0, 0}},
-      {"Body", kRoot, PartSpec::kCapsule, {0, 1.36f, 0}, {0.28f, 0.72f, 0}, 5, 1500, {0, -0.36f, 0}},
-      {"Head", kBody, PartSpec::kSphere, {0, 1.92f, 0}, {0.22f, 0, 0}, 4, 500, {0, -0.2f, 0}},
-      {"UpperRightArm", kBody, PartSpec::kCapsule, {0.42f, 1.45f, 0}, {0.09f, 0.4f, 0}, 2, 500, {0, 0.2f, 0}},
+inline const std::array<PartShape, kPartCount>& Parts() {
+  static const std::array<PartShape, kPartCount> parts = {{
+      {"Root", -1, PartShape::kBox, {0, 0.9f, 0}, {0.5f, 0.28f, 0.32f}, 5, 5000, {0, 0, 0}},
+      {"Body", kRoot, PartShape::kCapsule, {0, 1.36f, 0}, {0.28f, 0.72f, 0}, 5, 1500, {0, -0.36f, 0}},
+      {"Head", kBody, PartShape::kSphere, {0, 1.92f, 0}, {0.22f, 0, 0}, 4, 500, {0, -0.2f, 0}},
+      {"UpperRightArm", kBody, PartShape::kCapsule, {0.42f, 1.45f, 0}, {0.09f, 0.4f, 0}, 2, 500, {0, 0.2f, 0}},
       {"LowerRightArm",
        kUpperRightArm,
-       PartSpec::kCapsule,
+       PartShape::kCapsule,
        {0.42f, 1.1f, 0},
        {0.08f, 0.36f, 0},
        1.5f,
        500,
        {0, 0.18f, 0}},
-      {"UpperLeftArm", kBody, PartSpec::kCapsule, {-0.42f, 1.45f, 0}, {0.09f, 0.4f, 0}, 2, 500, {0, 0.2f, 0}},
+      {"UpperLeftArm", kBody, PartShape::kCapsule, {-0.42f, 1.45f, 0}, {0.09f, 0.4f, 0}, 2, 500, {0, 0.2f, 0}},
       {"LowerLeftArm",
        kUpperLeftArm,
-       PartSpec::kCapsule,
+       PartShape::kCapsule,
        {-0.42f, 1.1f, 0},
        {0.08f, 0.36f, 0},
        1.5f,
@@ -71,7 +71,7 @@ inline const std::array<PartSpec, kPartCount>& Parts() {
        {0, 0.18f, 0}},
       {"UpperRightLeg",
        kRoot,
-       PartSpec::kCapsule,
+       PartShape::kCapsule,
        {0.16f, 0.71f, 0},
        {0.13f, 0.42f, 0},
        3.5f,
@@ -79,7 +79,7 @@ inline const std::array<PartSpec, kPartCount>& Parts() {
        {0, 0.21f, 0}},
       {"LowerRightLeg",
        kUpperRightLeg,
-       PartSpec::kCapsule,
+       PartShape::kCapsule,
        {0.16f, 0.32f, 0},
        {0.11f, 0.4f, 0},
        2.5f,
@@ -87,7 +87,7 @@ inline const std::array<PartSpec, kPartCount>& Parts() {
        {0, 0.2f, 0}},
       {"UpperLeftLeg",
        kRoot,
-       PartSpec::kCapsule,
+       PartShape::kCapsule,
        {-0.16f, 0.71f, 0},
        {0.13f, 0.42f, 0},
        3.5f,
@@ -95,7 +95,7 @@ inline const std::array<PartSpec, kPartCount>& Parts() {
        {0, 0.21f, 0}},
       {"LowerLeftLeg",
        kUpperLeftLeg,
-       PartSpec::kCapsule,
+       PartShape::kCapsule,
        {-0.16f, 0.32f, 0},
        {0.11f, 0.4f, 0},
        2.5f,
@@ -103,7 +103,7 @@ inline const std::array<PartSpec, kPartCount>& Parts() {
        {0, 0.2f, 0}},
       {"RightFoot",
        kLowerRightLeg,
-       PartSpec::kBox,
+       PartShape::kBox,
        {0.16f, 0.06f, 0.06f},
        {0.24f, 0.12f, 0.36f},
        1,
@@ -111,7 +111,7 @@ inline const std::array<PartSpec, kPartCount>& Parts() {
        {0, 0.06f, -0.06f}},
       {"LeftFoot",
        kLowerLeftLeg,
-       PartSpec::kBox,
+       PartShape::kBox,
        {-0.16f, 0.06f, 0.06f},
        {0.24f, 0.12f, 0.36f},
        1,
@@ -177,19 +177,19 @@ inline Ragdoll MakeRagdoll(const Vec3& feet, int layer = Layers::kBot) {
   Ragdoll r;
   r.character = SceneObject::Create("Character");
   r.character->transform().SetPosition(feet);
-  const auto& specs = Parts();
+  const auto& shapes = Parts();
   std::vector<Collider*> colliders;
   for (int i = 0; i < kPartCount; ++i) {
-    const PartSpec& s = specs[i];
+    const PartShape& s = shapes[i];
     SceneObject* o = SceneObject::Create(s.name, &r.character->transform());
     o->SetLayer(layer);
     o->transform().SetLocalPosition(s.position);
     Collider* c = nullptr;
-    if (s.shape == PartSpec::kBox) {
+    if (s.shape == PartShape::kBox) {
       auto* box = o->AddComponent<BoxCollider>();
       box->size = s.size;
       c = box;
-    } else if (s.shape == PartSpec::kCapsule) {
+    } else if (s.shape == PartShape::kCapsule) {
       auto* cap = o->AddComponent<CapsuleCollider>();
       cap->radius = s.size.x;
       cap->height = s.size.y;
@@ -208,7 +208,7 @@ inline Ragdoll MakeRagdoll(const Vec3& feet, int layer = Layers::kBot) {
     r.bodies[i] = rb;
   }
   for (int i = 0; i < kPartCount; ++i) {
-    const PartSpec& s = specs[i];
+    const PartShape& s = shapes[i];
     auto* j = r.parts[i]->AddComponent<ConfigurableJoint>();
     j->anchor = s.anchor;
     // At one internal step a fast turn flings the limbs a few centimetres off their joints; projection
@@ -226,7 +226,7 @@ inline Ragdoll MakeRagdoll(const Vec3& feet, int layer = Layers::kBot) {
   // A character's own parts never touch each other.
   for (size_t a = 0; a < colliders.size(); ++a)
     for (size_t b = a + 1; b < colliders.size(); ++b) Physics::IgnoreCollision(*colliders[a], *colliders[b]);
-  r.standingRootHeight = specs[kRoot].position.y;
+  r.standingRootHeight = shapes[kRoot].position.y;
   return r;
 }
 

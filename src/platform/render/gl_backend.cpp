@@ -136,9 +136,9 @@ void main() {
   float direct = diffuse * mix(1.0, shadow, uShadowStrength);
   vec3 ambient = uAmbient * (0.82 + 0.18 * n.y);
   vec3 h = normalize(uTowardLight + v);
-  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.28 * shadow * step(0.0, ndl);
+  float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.28 * shadow * step(0.0, ndl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22 * (0.6 + 0.4 * n.y);
-  vec3 c = albedo.rgb * (ambient + uLightColor * direct) + uLightColor * spec + uSkyColor * rim;
+  vec3 c = albedo.rgb * (ambient + uLightColor * direct) + uLightColor * specular + uSkyColor * rim;
   // Roll off above 1 instead of clipping, so bright colours keep their hue.
   vec3 over = max(c - 0.8, 0.0);
   c = min(c, 0.8) + over / (1.0 + over * 2.5);
