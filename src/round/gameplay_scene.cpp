@@ -165,7 +165,10 @@ void BuildHud(UIController& ui) {
   grab->color = kAccent;
   grab->raycastTarget = false;
   ui.GrabIcon->SetActive(false);
+  // Marks the player's head: the camera puts it at a screen point, so it is centred there and points down.
   SceneObject* arrow = Node(ui.GamePlayScreen, "HeadArrow", AnchorPreset::BottomLeft, {0, 0}, {70, 70});
+  arrow->GetComponent<ui::RectTransform>()->pivot = {0.5f, 0.5f};
+  arrow->transform().SetLocalEulerAngles({0, 0, -90});
   ui.HeadArrowIcon = arrow->AddComponent<ui::Image>();
   ui.HeadArrowIcon->sprite = Icon("arrow");
   ui.HeadArrowIcon->color = {1, 0.85f, 0.2f, 0};
