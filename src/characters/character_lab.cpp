@@ -34,7 +34,7 @@ class LabCamera : public Component {
   void LateUpdate() override {
     if (!Target) return;
     const Vec3 t = Target->position();
-    transform().SetPositionAndRotation(t + Vec3(2.2f, 2.6f, -6.5f), Math::Euler(16, -18, 0));
+    transform().SetPositionAndRotation(t + Vec3(2.4f, 1.3f, 4.6f), Math::Euler(10, 208, 0));
   }
 };
 WOBBLE_REGISTER_COMPONENT(LabCamera, WOBBLE_FIELD(Target))
@@ -80,8 +80,12 @@ class Lab {
     camera_ = SceneObject::Create("MainCamera");
     camera_->SetTag("MainCamera");
     camera_->AddComponent<Camera>();
-    camera_->transform().SetPositionAndRotation(Vec3(2, 3.5f, -7), Math::Euler(16, -18, 0));
+    camera_->transform().SetPositionAndRotation(Vec3(2.4f, 2.3f, 4.6f), Math::Euler(10, 208, 0));
+    // The player's forward: the course's +z. The picture is taken from the front, by the other camera.
+    course_ = SceneObject::Create("CourseCamera");
+    course_->AddComponent<Camera>()->SetEnabled(false);
   }
+  Transform& course() { return course_->transform(); }
   ~Lab() { Input::ClearAxisOverrides(); }
 
   VelkController* Spawn(const char* key, const Vec3& at) {
@@ -89,7 +93,12 @@ class Lab {
     if (!t) return nullptr;
     SceneObject* o = t->Instantiate(at, Math::Identity());
     auto* v = o->GetComponent<VelkController>();
-    if (v && v->useControls && v->COMP) camera_->AddComponent<LabCamera>()->Target = v->COMP;
+    if (v && v->useControls && v->COMP) {
+      camera_->AddComponent<LabCamera>()->Target = v->COMP;
+      Frame();  // the body picks the main camera at its start; it steers by the course's instead
+      v->cam = course_->GetComponent<Camera>();
+      spawnFrameHigh_ = GroundDistance(*v) > 5;
+    }
     return v;
   }
 
@@ -118,6 +127,13 @@ class Lab {
   void Finish() {
     if (!options_.screenshot.empty() && options_.screenshotFrame < 0) Shoot();
   }
+  static float GroundDistance(const VelkController& v) {
+    auto hit = Physics::Raycast(v.Root->transform().position(), Vec3(0, -1, 0), Physics::kInfinity,
+                                LayerMask::GetMask("Ground"));
+    return hit ? hit->distance : 0.0f;
+  }
+  // Whether the body was high above ground in the frame that placed it.
+  bool spawnFrameHigh() const { return spawnFrameHigh_; }
   static bool Upright(const VelkController& v) {
     return v.balanced && !v.isRagdoll && !v.inAir && Tilt(v.Root.get()) < 15;
   }
@@ -130,7 +146,9 @@ class Lab {
   App& app_;
   LabOptions options_;
   SceneObject* camera_ = nullptr;
+  SceneObject* course_ = nullptr;
   long long frame_ = 0;
+  bool spawnFrameHigh_ = false;
 };
 
 void Add(LabResult& r, const char* name, double v) {
@@ -164,8 +182,7 @@ bool Stand(Lab& lab, VelkController& p, LabResult& r) {
 
 bool Walk(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(0.5f);
-  const Vec3 forward =
-      Math::Normalized(Math::ProjectOnPlane(Camera::main()->transform().forward(), {0, 1, 0}));
+  const Vec3 forward = Math::Normalized(Math::ProjectOnPlane(lab.course().forward(), {0, 1, 0}));
   const Vec3 start = p.COMP->position();
   int right = 0, left = 0;
   bool wasRight = p.StepRight, wasLeft = p.StepLeft, fell = false;
@@ -198,7 +215,7 @@ bool Turn(Lab& lab, VelkController& p, LabResult& r) {
   Input::SetAxisOverride("Horizontal", 1);
   bool fell = false;
   lab.Seconds(1, [&] { fell = fell || p.isRagdoll; });
-  const Vec3 wanted = Camera::main()->transform().right();
+  const Vec3 wanted = lab.course().right();
   const Vec3 facing = p.Root->transform().forward();
   Add(r, "heading_error_deg", std::abs(Math::DeltaAngle(Heading(facing), Heading(wanted))));
   Add(r, "fell", fell);
@@ -277,18 +294,15 @@ bool Knockout(Lab& lab, VelkController& p, LabResult& r) {
 }
 
 bool Fall(Lab& lab, VelkController& p, LabResult& r) {
-  int above = 0, fallingFrame = -1;
+  int above = lab.spawnFrameHigh() ? 1 : 0, fallingFrame = p.IsFalling ? above : -1;
   bool wasInAir = false, landed = false;
-  const int ground = LayerMask::GetMask("Ground");
   float landedAt = -1, t = 0;
   const float up = lab.Until(
       10, [&] { return landed && Lab::Upright(p); },
       [&] {
         t += kFrame;
         if (fallingFrame < 0) {
-          auto hit =
-              Physics::Raycast(p.Root->transform().position(), Vec3(0, -1, 0), Physics::kInfinity, ground);
-          if (hit && hit->distance > 5) ++above;
+          if (Lab::GroundDistance(p) > 5) ++above;
           if (p.IsFalling) fallingFrame = above;
         }
         wasInAir = wasInAir || p.inAir;

@@ -28,7 +28,7 @@ RIGHT_Z, LEFT_Z = 0.02, -0.14
 PARTS = [
     ("Root", None, ("box", [0.5, 0.28, 0.32]), [0, 0.9, 0], 5, ROOT_SPRING, [0, 0, 0]),
     ("Body", "Root", ("capsule", 0.3, 0.74), [0, 1.36, 0], 5, CORE_SPRING, [0, -0.36, 0]),
-    ("Head", "Body", ("sphere", 0.27), [0, 1.98, 0], 4, LIMB_SPRING, [0, -0.26, 0]),
+    ("Head", "Body", ("sphere", 0.3), [0, 2.02, 0], 4, LIMB_SPRING, [0, -0.3, 0]),
     ("UpperRightArm", "Body", ("capsule", 0.1, 0.4), [0.44, 1.45, 0], 2, LIMB_SPRING, [0, 0.2, 0]),
     ("LowerRightArm", "UpperRightArm", ("capsule", 0.1, 0.38), [0.44, 1.1, 0], 1.5, LIMB_SPRING, [0, 0.18, 0]),
     ("UpperLeftArm", "Body", ("capsule", 0.1, 0.4), [-0.44, 1.45, 0], 2, LIMB_SPRING, [0, 0.2, 0]),
@@ -110,31 +110,32 @@ def part_looks(name, skin):
     body, limbs, accent, *_ = skin
     b, l, a = hexcolor(body), hexcolor(limbs), hexcolor(accent)
     if name == "Root":
-        return [look("Look", "sphere", b, [0, 0.02, 0], [0.64, 0.44, 0.54])]
+        return [look("Look", "sphere", b, [0, 0.04, 0], [0.76, 0.52, 0.66])]
     if name == "Body":
-        return [look("Look", "bean", b, [0, 0.08, 0], [0.72, 0.5, 0.6])]
+        return [look("Look", "bean", b, [0, 0.06, 0], [0.88, 0.52, 0.74])]
     if name == "Head":
         eye = "#1d1b2e"
         return [
-            look("Look", "sphere", b, [0, 0, 0], [0.62, 0.6, 0.6]),
-            look("EyeRight", "sphere", eye, [0.11, 0.04, 0.26], [0.1, 0.15, 0.06], shadows=False,
+            look("Look", "sphere", b, [0, 0.04, 0], [0.8, 0.74, 0.74]),
+            look("EyeRight", "sphere", eye, [0.13, 0.08, 0.34], [0.12, 0.18, 0.06], shadows=False,
                  children=[look("Shine", "sphere", "#ffffff", [0.2, 0.25, 0.4], [0.35, 0.3, 0.4], shadows=False)]),
-            look("EyeLeft", "sphere", eye, [-0.11, 0.04, 0.26], [0.1, 0.15, 0.06], shadows=False,
+            look("EyeLeft", "sphere", eye, [-0.13, 0.08, 0.34], [0.12, 0.18, 0.06], shadows=False,
                  children=[look("Shine", "sphere", "#ffffff", [0.2, 0.25, 0.4], [0.35, 0.3, 0.4], shadows=False)]),
-            look("CheekRight", "sphere", "#ff8fa3", [0.18, -0.06, 0.22], [0.08, 0.05, 0.03], shadows=False),
-            look("CheekLeft", "sphere", "#ff8fa3", [-0.18, -0.06, 0.22], [0.08, 0.05, 0.03], shadows=False),
+            look("CheekRight", "sphere", "#ff8fa3", [0.23, -0.04, 0.29], [0.1, 0.06, 0.04], shadows=False),
+            look("CheekLeft", "sphere", "#ff8fa3", [-0.23, -0.04, 0.29], [0.1, 0.06, 0.04], shadows=False),
+            look("Mouth", "sphere", "#6b2537", [0, -0.07, 0.355], [0.09, 0.04, 0.03], shadows=False),
         ]
     if name.startswith("Upper") and name.endswith("Arm"):
-        return [look("Look", "capsule", l, [0, 0, 0], [0.22, 0.22, 0.22])]
+        return [look("Look", "capsule", l, [0, 0, 0], [0.26, 0.25, 0.26])]
     if name.startswith("Lower") and name.endswith("Arm"):
-        return [look("Look", "capsule", l, [0, 0.02, 0], [0.2, 0.19, 0.2]),
-                look("Hand", "sphere", a, [0, -0.2, 0.02], [0.24, 0.24, 0.24])]
+        return [look("Look", "capsule", l, [0, 0.02, 0], [0.24, 0.22, 0.24]),
+                look("Hand", "sphere", a, [0, -0.2, 0.02], [0.28, 0.28, 0.28])]
     if name.startswith("Upper") and name.endswith("Leg"):
-        return [look("Look", "capsule", l, [0, 0, 0], [0.28, 0.22, 0.28])]
+        return [look("Look", "capsule", l, [0, 0.02, 0], [0.32, 0.26, 0.32])]
     if name.startswith("Lower") and name.endswith("Leg"):
-        return [look("Look", "capsule", l, [0, 0.02, 0], [0.26, 0.2, 0.26])]
+        return [look("Look", "capsule", l, [0, 0.04, 0], [0.3, 0.24, 0.3])]
     if name.endswith("Foot"):
-        return [look("Look", "sphere", a, [0, 0.01, 0.03], [0.3, 0.18, 0.42])]
+        return [look("Look", "sphere", a, [0, 0.02, 0.03], [0.32, 0.2, 0.44])]
     raise ValueError(name)
 
 
@@ -142,7 +143,7 @@ def pattern_objects(pattern_color):
     """Shown one at a time by the active look, on the part that carries them."""
     c = hexcolor(pattern_color)
     body = [
-        obj("Belly", [0, 0.02, 0.2], [], [look("Patch", "sphere", c, [0, 0, 0], [0.42, 0.5, 0.24], shadows=False)],
+        obj("Belly", [0, 0.0, 0.26], [], [look("Patch", "sphere", c, [0, 0, 0], [0.5, 0.56, 0.26], shadows=False)],
             active=False),
         obj("Stripes", [0, 0, 0], [], [
             look("Stripe1", "cylinder", c, [0, 0.02, 0], [0.74, 0.035, 0.62], shadows=False),
@@ -155,38 +156,38 @@ def pattern_objects(pattern_color):
             look("Spot4", "sphere", c, [-0.2, 0.2, -0.2], [0.13, 0.13, 0.06], shadows=False),
             look("Spot5", "sphere", c, [0.22, -0.04, -0.22], [0.12, 0.12, 0.06], shadows=False)], active=False),
     ]
-    head = [obj("Headband", [0, 0.16, 0], [],
-                [look("Band", "cylinder", c, [0, 0, 0], [0.63, 0.04, 0.61], shadows=False)], active=False)]
+    head = [obj("Headband", [0, 0.24, 0], [],
+                [look("Band", "cylinder", c, [0, 0, 0], [0.8, 0.05, 0.76], shadows=False)], active=False)]
     return body, head
 
 
 def prop_objects():
     gold, dark, pink = "#ffd23f", "#2b2540", "#ff6fb5"
     return [
-        obj("Crown", [0, 0.27, 0], [], [
+        obj("Crown", [0, 0.38, 0], [], [
             look("Band", "cylinder", gold, [0, 0, 0], [0.34, 0.06, 0.34]),
             look("Tip1", "sphere", gold, [0, 0.09, 0.14], [0.08, 0.12, 0.08]),
             look("Tip2", "sphere", gold, [0.13, 0.09, -0.06], [0.08, 0.12, 0.08]),
             look("Tip3", "sphere", gold, [-0.13, 0.09, -0.06], [0.08, 0.12, 0.08]),
             look("Gem", "sphere", "#ff3d6e", [0, 0.02, 0.17], [0.06, 0.06, 0.04])], active=False),
-        obj("TopHat", [0, 0.28, 0], [], [
+        obj("TopHat", [0, 0.38, 0], [], [
             look("Brim", "cylinder", dark, [0, 0, 0], [0.46, 0.02, 0.46]),
             look("Crown", "cylinder", dark, [0, 0.12, 0], [0.3, 0.12, 0.3]),
             look("Ribbon", "cylinder", "#e8394d", [0, 0.04, 0], [0.31, 0.025, 0.31])], active=False),
-        obj("CatEars", [0, 0.2, 0], [], [
+        obj("CatEars", [0, 0.3, 0], [], [
             look("EarRight", "sphere", dark, [0.15, 0.06, 0], [0.12, 0.2, 0.06], rotation=[0, 0, -25]),
             look("EarLeft", "sphere", dark, [-0.15, 0.06, 0], [0.12, 0.2, 0.06], rotation=[0, 0, 25])],
             active=False),
-        obj("Antenna", [0, 0.28, 0], [], [
+        obj("Antenna", [0, 0.38, 0], [], [
             look("Stalk", "cylinder", dark, [0, 0.08, 0], [0.03, 0.09, 0.03]),
             look("Ball", "sphere", "#7dff6a", [0, 0.19, 0], [0.1, 0.1, 0.1])], active=False),
-        obj("Horns", [0, 0.2, 0], [], [
+        obj("Horns", [0, 0.3, 0], [], [
             look("HornRight", "capsule", "#fff1d6", [0.16, 0.06, 0], [0.07, 0.08, 0.07], rotation=[0, 0, -30]),
             look("HornLeft", "capsule", "#fff1d6", [-0.16, 0.06, 0], [0.07, 0.08, 0.07], rotation=[0, 0, 30])],
             active=False),
-        obj("Halo", [0, 0.42, 0], [], [
+        obj("Halo", [0, 0.55, 0], [], [
             look("Ring", "cylinder", "#fff4a8", [0, 0, 0], [0.36, 0.015, 0.36], shadows=False)], active=False),
-        obj("Bow", [0, 0.22, 0.08], [], [
+        obj("Bow", [0.18, 0.34, 0.12], [], [
             look("WingRight", "sphere", pink, [0.07, 0, 0], [0.12, 0.09, 0.05]),
             look("WingLeft", "sphere", pink, [-0.07, 0, 0], [0.12, 0.09, 0.05]),
             look("Knot", "sphere", pink, [0, 0, 0.01], [0.05, 0.05, 0.05])], active=False),
