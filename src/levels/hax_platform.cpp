@@ -2,8 +2,11 @@
 
 #include "core/level_manager.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_fields.hpp"
+#include "platform/runtime/log.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -13,7 +16,46 @@
 
 namespace wobble {
 
+namespace {
+constexpr float kShakeDepth = 0.2f;
+constexpr float kShakeHalf = 0.15f;
+constexpr float kFadeSeconds = 1.0f;
+}  // namespace
+
+void HaxPlatform::Start() {
+  if (discovered_) return;
+  discovered_ = true;
+  DiscoverNeighbours();
+}
+
+void HaxPlatform::DiscoverNeighbours() {
+  const int mask = 1 << Layers::kGround;
+  Transform& t = transform();
+  for (int a = 60; a <= 360; a += 60) {
+    t.SetLocalEulerAngles(Vec3(-90, static_cast<float>(a), 90));
+    // The ray starts inside this tile, which rays never report.
+    const Vec3 origin = t.position() - Vec3(0, 0.01f, 0);
+    if (auto hit = Physics::Raycast(origin, t.up(), Physics::kInfinity, mask))
+      if (hit->gameObject && hit->gameObject->CompareTag("Hax"))
+        if (auto* other = hit->gameObject->GetComponent<HaxPlatform>()) NeighbouringHaxes.emplace_back(other);
+  }
+  t.SetLocalEulerAngles(Vec3(-90, 0, 90));
+}
+
+void HaxPlatform::StartTriggering() {
+  CanStartTriggering = true;
+  if (IsFirstPlatform) PatformDisappearTrigger(0.9f);
+}
+
+void HaxPlatform::PatformDisappearTrigger(float startDelay) {
+  Vanish(nullptr, startDelay);
+}
+
 void HaxPlatform::PatformDisappearTrigger(AudioSource* source, float startDelay) {
+  Vanish(source, startDelay);
+}
+
+void HaxPlatform::Vanish(AudioSource* source, float startDelay) {
   GameController* gc = GameController::Instance();
   if (!gc || !gc->IsRoundRunning() || _IsTriggered || !CanStartTriggering) return;
   if (SoundManager* s = SoundManager::Instance()) {
@@ -34,12 +76,14 @@ void HaxPlatform::PatformDisappearTrigger(AudioSource* source, float startDelay)
   };
   Tweens::NewSequence()
       .AppendInterval(startDelay)
-      .Append(Tweens::To(getY, setY, y0 - 0.2f, 0.15f, this))
-      .Append(Tweens::To(getY, setY, y0, 0.15f, this))
+      .Append(Tweens::To(getY, setY, y0 - kShakeDepth, kShakeHalf, this))
+      .Append(Tweens::To(getY, setY, y0, kShakeHalf, this))
       .AppendCallback([self] {
         if (!self) return;
         for (Collider* c : self->gameObject()->GetComponents<Collider>()) Destroy(c);
-        auto* renderer = self->GetComponent<MeshRenderer>();
+        if (!self->_Renderer)
+          self->_Renderer = self->gameObject()->GetComponentInChildren<MeshRenderer>(true);
+        MeshRenderer* renderer = self->_Renderer.get();
         if (!renderer) {
           Destroy(self->gameObject());
           return;
@@ -51,7 +95,7 @@ void HaxPlatform::PatformDisappearTrigger(AudioSource* source, float startDelay)
                    [r](float a) {
                      if (r) r->OwnMaterial().SetAlpha(a);
                    },
-                   0.0f, 1.0f, renderer)
+                   0.0f, kFadeSeconds, renderer)
             .SetEase(Ease::InSine)
             .OnComplete([self] {
               if (self) Destroy(self->gameObject());
@@ -61,7 +105,10 @@ void HaxPlatform::PatformDisappearTrigger(AudioSource* source, float startDelay)
 }
 
 HaxPlatform* HaxPlatform::GetNextPlatform() {
-  if (NeighbouringHaxes.empty()) return nullptr;
+  if (NeighbouringHaxes.empty()) {
+    Log::Info("hexagon tile \"" + gameObject()->name() + "\" has no neighbours for a bot to walk to");
+    return nullptr;
+  }
   auto draw = [this] {
     return NeighbouringHaxes[Random::Range(0, static_cast<int>(NeighbouringHaxes.size()))].get();
   };
@@ -75,7 +122,8 @@ HaxPlatform* HaxPlatform::GetNextPlatform() {
   return candidate;
 }
 
-WOBBLE_REGISTER_COMPONENT(HaxPlatform, WOBBLE_FIELD(NeighbouringHaxes), WOBBLE_FIELD(WhiteMat),
-                          WOBBLE_FIELD(_IsTriggered), WOBBLE_FIELD(CanStartTriggering))
+WOBBLE_REGISTER_COMPONENT(HaxPlatform, WOBBLE_FIELD(NeighbouringHaxes), WOBBLE_FIELD(_Renderer),
+                          WOBBLE_FIELD(WhiteMat), WOBBLE_FIELD(_IsTriggered),
+                          WOBBLE_FIELD(CanStartTriggering), WOBBLE_FIELD(IsFirstPlatform))
 
 }  // namespace wobble

@@ -2,8 +2,11 @@
 
 #include "core/level_manager.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_fields.hpp"
+#include "platform/runtime/log.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -13,12 +16,33 @@
 
 namespace wobble {
 
+void SquareTile::Start() {
+  SetNeighbouringTiles();
+  CanStartTriggering = true;
+  Invoke(&SquareTile::SetNeighbouringTiles, 1.0f);
+}
+
+void SquareTile::SetNeighbouringTiles() {
+  NeighbouringTiles.clear();
+  const int mask = 1 << Layers::kGround;
+  const Vec3 origin = transform().position();
+  for (const Vec3& dir : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0)})
+    if (auto hit = Physics::Raycast(origin, dir, Physics::kInfinity, mask))
+      if (hit->gameObject && hit->gameObject->CompareTag("SquareTile"))
+        if (auto* tile = hit->gameObject->GetComponent<SquareTile>()) NeighbouringTiles.emplace_back(tile);
+}
+
+MeshRenderer* SquareTile::renderer() {
+  if (!_Renderer) _Renderer = gameObject()->GetComponentInChildren<MeshRenderer>(true);
+  return _Renderer.get();
+}
+
 void SquareTile::PatformDisappearTrigger(AudioSource* source) {
   GameController* gc = GameController::Instance();
   if (!gc || !gc->IsRoundRunning() || _IsTriggered || !CanStartTriggering) return;
-  auto* renderer = GetComponent<MeshRenderer>();
+  MeshRenderer* look = renderer();
   if (_IsInPath) {
-    if (renderer && WhiteMat) renderer->material = WhiteMat;
+    if (look && WhiteMat) look->material = WhiteMat;
     return;
   }
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(source, s->Counter, 1);
@@ -28,18 +52,19 @@ void SquareTile::PatformDisappearTrigger(AudioSource* source) {
     c->SetEnabled(false);
     Destroy(c);
   }
-  if (!renderer) {
+  if (!look) {
     Destroy(gameObject());
     return;
   }
-  if (FadeWhiteMat) renderer->material = FadeWhiteMat;
-  Ref<MeshRenderer> r = renderer;
+  if (FadeWhiteMat) look->material = FadeWhiteMat;
+  Ref<MeshRenderer> r = look;
   Ref<SquareTile> self = this;
+  // The fade works on this tile's own copy of the material, never the shared one.
   Tweens::To([r] { return r ? r->OwnMaterial().alpha() : 0.0f; },
              [r](float a) {
                if (r) r->OwnMaterial().SetAlpha(a);
              },
-             0.0f, 0.3f, renderer)
+             0.0f, 0.3f, look)
       .SetEase(Ease::OutSine)
       .OnComplete([self] {
         if (self) Destroy(self->gameObject());
@@ -47,7 +72,10 @@ void SquareTile::PatformDisappearTrigger(AudioSource* source) {
 }
 
 SquareTile* SquareTile::GetNextPlatform(SquareTile* lastTile) {
-  if (NeighbouringTiles.empty()) return nullptr;
+  if (NeighbouringTiles.empty()) {
+    Log::Info("square tile \"" + gameObject()->name() + "\" has no neighbours for a bot to walk to");
+    return nullptr;
+  }
   auto draw = [this] {
     return NeighbouringTiles[Random::Range(0, static_cast<int>(NeighbouringTiles.size()))].get();
   };
@@ -56,12 +84,11 @@ SquareTile* SquareTile::GetNextPlatform(SquareTile* lastTile) {
   const bool smart = d > Random::Range(0, 100);
   for (int draws = 0; draws < 10; ++draws) {
     if (candidate) {
+      const bool safe = !candidate->_IsTriggered && candidate->_IsInPath;
       if (lastTile) {
         const bool forward = candidate->transform().position().z >= lastTile->transform().position().z;
-        if (candidate != lastTile && forward &&
-            (!smart || (!candidate->_IsTriggered && candidate->_IsInPath)))
-          return candidate;
-      } else if (!smart || (!candidate->_IsTriggered && candidate->_IsInPath)) {
+        if (candidate != lastTile && forward && (!smart || safe)) return candidate;
+      } else if (!smart || safe) {
         return candidate;
       }
     }
@@ -70,8 +97,8 @@ SquareTile* SquareTile::GetNextPlatform(SquareTile* lastTile) {
   return candidate;
 }
 
-WOBBLE_REGISTER_COMPONENT(SquareTile, WOBBLE_FIELD(NeighbouringTiles), WOBBLE_FIELD(WhiteMat),
-                          WOBBLE_FIELD(FadeWhiteMat), WOBBLE_FIELD(_IsInPath), WOBBLE_FIELD(_IsTriggered),
-                          WOBBLE_FIELD(CanStartTriggering))
+WOBBLE_REGISTER_COMPONENT(SquareTile, WOBBLE_FIELD(NeighbouringTiles), WOBBLE_FIELD(_Renderer),
+                          WOBBLE_FIELD(WhiteMat), WOBBLE_FIELD(FadeWhiteMat), WOBBLE_FIELD(_IsInPath),
+                          WOBBLE_FIELD(_IsTriggered), WOBBLE_FIELD(CanStartTriggering))
 
 }  // namespace wobble

@@ -9,10 +9,12 @@
 namespace wobble {
 
 class AudioSource;
+class MeshRenderer;
 
 class SquareTile : public Component {
  public:
   std::vector<Ref<SquareTile>> NeighbouringTiles;  // to the right, ahead and to the left
+  Ref<MeshRenderer> _Renderer;  // the tile's look; its own renderer, or the first below it, when not set
   MaterialPtr WhiteMat, FadeWhiteMat;
   bool _IsInPath = false;
   bool _IsTriggered = false;
@@ -22,6 +24,15 @@ class SquareTile : public Component {
   // The next tile for a bot that came from lastTile (null for none): a skilled bot keeps to the hidden
   // path, the others take any neighbour that is not behind.
   SquareTile* GetNextPlatform(SquareTile* lastTile);
+  // Rays along world +x, +z and -x, each adding the first tile it meets on the ground layer.
+  void SetNeighbouringTiles();
+
+  // The first look for neighbours waits for the first frame, when every tile of the copied level is in the
+  // world; a second one a second later restores the lists the path building pruned.
+  void Start() override;
+
+ private:
+  MeshRenderer* renderer();
 };
 
 }  // namespace wobble
