@@ -46,7 +46,6 @@ void BM_TwentyCharactersWalking(benchmark::State& state) {
     crowd.push_back(t->Instantiate(at, Math::Identity())->GetComponent<VelkController>());
   }
   for (int i = 0; i < 50; ++i) app.Step(kStep);
-  Input::SetAxisOverride("Vertical", 1);
   std::vector<double> times;
   times.reserve(4096);
   float time = 0;
@@ -57,6 +56,7 @@ void BM_TwentyCharactersWalking(benchmark::State& state) {
     for (VelkController* v : crowd)
       if (!v->useControls) v->EnemyInput = input;
     Input::SetAxisOverride("Horizontal", input.x);
+    Input::SetAxisOverride("Vertical", input.y);
     const auto start = std::chrono::steady_clock::now();
     MeasuredStep(app);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
