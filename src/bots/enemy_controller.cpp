@@ -1,15 +1,574 @@
 #include "bots/enemy_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "bots/bot_targets.hpp"
+#include "characters/velk_controller.hpp"
+#include "core/level.hpp"
+#include "core/level_manager.hpp"
+#include "levels/fall_mountain.hpp"
+#include "levels/finish_rule.hpp"
 #include "levels/hax_platform.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/random.hpp"
+#include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
+#include "round/game_controller.hpp"
+#include "round/id_card.hpp"
+#include "round/ui_controller.hpp"
+#include "services/sound_manager.hpp"
 
 namespace wobble {
+namespace {
+
+using M = MovementType;
+
+constexpr int Mask(int layer) {
+  return 1 << layer;
+}
+
+// The kind the ray lengths follow: the loaded level's, or the bot's own outside a round.
+MovementType LoadedKind(MovementType fallback) {
+  GameController* gc = GameController::Instance();
+  return gc && gc->_CurrentLevel ? gc->_CurrentLevel->_Type : fallback;
+}
+
+bool IsDoorPiece(const RaycastHit& hit, bool includeThird) {
+  if (!hit.collider) return false;
+  const std::string& name = hit.collider->gameObject()->name();
+  return name == "Door_Piece_1" || name == "Door_Piece_2" || (includeThird && name == "Door_Piece_3");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared terms
+
+Vec3 EnemyController::CompPosition() const {
+  if (_VelkController && _VelkController->COMP) return _VelkController->COMP->position();
+  return transform().position();
+}
+
+Transform* EnemyController::RootPart() const {
+  VelkController* v = _VelkController.get();
+  if (!v) return nullptr;
+  if (!v->Velk_Parts.empty() && v->Velk_Parts[0]) return &v->Velk_Parts[0]->transform();
+  return v->Root ? &v->Root->transform() : nullptr;
+}
+
+Vec3 EnemyController::RootForward() const {
+  Transform* root = RootPart();
+  return root ? root->forward() : transform().forward();
+}
+
+float EnemyController::FacingHeading() const {
+  const Vec3 f = RootForward();
+  return std::atan2(f.z, f.x) * Math::kRad2Deg;
+}
+
+void EnemyController::AimAt(float heading, float reach) {
+  const Vec3 comp = CompPosition();
+  const float h = heading * Math::kDeg2Rad;
+  const Vec3 target(comp.x + reach * std::cos(h), 0, comp.z + reach * std::sin(h));
+  moveDirection = Math::Normalized(target - comp);
+}
+
+void EnemyController::HeadFor(const Vec3& point) {
+  moveDirection = Math::Normalized(point - CompPosition());
+}
+
+float EnemyController::TurnBackHeading() {
+  const float facing = FacingHeading();
+  DirectionTimer = 0;
+  return Random::Range(facing + 90, facing + 270);
+}
+
+float EnemyController::DifficultyBiasedHeading() {
+  const float d = Difficulty() / 100;
+  DirectionTimer = 0;
+  return Random::Range(Math::Lerp(0, 60, d), Math::Lerp(180, 120, d));
+}
+
+float EnemyController::Difficulty() {
+  LevelManager* lm = LevelManager::Instance();
+  return lm ? lm->DificultyPercentage : 100;
+}
+
+bool EnemyController::ChanceRoll() {
+  return Difficulty() > static_cast<float>(Random::Range(0, 100));
+}
+
+void EnemyController::PushDirection() {
+  if (_VelkController) _VelkController->EnemyInput = Vec2(moveDirection.x, moveDirection.z);
+}
+
+Vec3 EnemyController::EndPoint() const {
+  const Vec3 comp = CompPosition();
+  Transform* line = BotLanes::FinalLine(_MovementType);
+  return Vec3(comp.x, comp.y, line ? line->position().z : comp.z);
+}
+
+// ---------------------------------------------------------------- rays
+
+bool EnemyController::CastForward(float length, int layer, RaycastHit* hit) const {
+  RaycastHit local;
+  return Physics::Raycast(CompPosition(), RootForward(), hit ? *hit : local, length, Mask(layer),
+                          QueryTriggerInteraction::Ignore);
+}
+
+bool EnemyController::ForwardWallHit(RaycastHit* hit) {
+  float length = 5;
+  switch (LoadedKind(_MovementType)) {
+    case M::DoorDash:
+    case M::GateCrash:
+    case M::DizzyHeights:
+    case M::SlimbClimb:
+      length = 1;
+      break;
+    case M::FallMountain:
+      length = 10;
+      break;
+    default:
+      break;
+  }
+  return CastForward(length, kLevelLayer, hit);
+}
+
+bool EnemyController::CheckForwardWall() {
+  return ForwardWallHit(nullptr);
+}
+
+bool EnemyController::CheckForwardGround() {
+  const Vec3 origin = CompPosition() + RootForward() * 5.0f;
+  RaycastHit hit;
+  return Physics::Raycast(origin, Vec3(0, -1, 0), hit, 5, Mask(kLevelLayer), QueryTriggerInteraction::Ignore);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void EnemyController::Start() {
+  _VelkController = GetComponent<VelkController>();
+  if (!_VelkController) {
+    Log::Warning("bot steering on " + gameObject()->name() + " has no body to steer");
+    return;
+  }
+  _NextPoint = transform().position();
+  AimAt(static_cast<float>(Random::Range(0, 360)), 100);
+  switch (_MovementType) {
+    case M::JumpClub:
+      _VelkController->_isMovingJumpAllowed = false;  // bot jumps go straight up in this round
+      break;
+    case M::DoorDash:
+      DoorStart();
+      break;
+    case M::FootBall:
+      if (FootballPitch* pitch = CurrentPitch()) _footballIndex = Random::Range(0, pitch->BallCount());
+      SetAlignPos(false);
+      break;
+    case M::TicToe:
+      GetFirstNextSquareTile();
+      break;
+    case M::FruitsChute:
+    case M::FallMountain:
+    case M::HitParade:
+    case M::TheWhirlygig:
+    case M::SeeSaw:
+    case M::DizzyHeights:
+    case M::SlimbClimb:
+      AimAt(static_cast<float>(Random::Range(45, 135)), 100);
+      break;
+    default:
+      break;
+  }
+  GrabTimer = Random::Range(5.1f, 10.0f);
+}
+
+void EnemyController::Update() {
+  GameController* gc = GameController::Instance();
+  if (!gc || !gc->IsRoundRunning() || !_VelkController) return;
+
+  if (GrabTimer > 0) {
+    GrabTimer -= Time::deltaTime();
+    if (GrabTimer <= 0) {
+      _VelkController->_EnemyGrabTrigger = 1;
+      Invoke(&EnemyController::RefreshGrab, 2);
+    }
+  }
+
+  switch (_MovementType) {
+    case M::HaxMovement:
+      SteerHax();
+      break;
+    case M::JumpClub:
+      SteerJumpClub();
+      break;
+    case M::DoorDash:
+      SteerDoorDash();
+      break;
+    case M::FootBall:
+      SteerFootBall();
+      break;
+    case M::TicToe:
+      SteerTicToe();
+      break;
+    case M::BlockParty:
+      SteerBlockParty();
+      break;
+    case M::FruitsChute:
+      SteerFruits();
+      break;
+    case M::JumpShowDown:
+      SteerWander();
+      break;
+    case M::RollOut:
+      SteerRollOut();
+      break;
+    case M::GateCrash:
+      SteerGateCrash();
+      break;
+    case M::FallMountain:
+    case M::HitParade:
+    case M::TheWhirlygig:
+    case M::SeeSaw:
+    case M::DizzyHeights:
+    case M::SlimbClimb:
+      SteerObstacles();
+      break;
+    default:
+      return;
+  }
+  FinishTest();
+}
+
+void EnemyController::RefreshGrab() {
+  GrabTimer = Random::Range(5.1f, 10.0f);
+  if (_VelkController) _VelkController->_EnemyGrabTrigger = 0;
+}
+
+// ---------------------------------------------------------------- finish
+
+Transform* EnemyController::FinishLineOf(MovementType kind) {
+  switch (kind) {
+    case M::DoorDash:
+    case M::GateCrash:
+      return BotLanes::FinalLine(kind);
+    case M::TicToe:
+      return TipToeLevel::Instance() ? TipToeLevel::Instance()->FinalLine.get() : nullptr;
+    case M::FallMountain:
+      return FallMountain::Instance() ? FallMountain::Instance()->FinalLine.get() : nullptr;
+    case M::FruitsChute:
+    case M::HitParade:
+    case M::TheWhirlygig:
+    case M::SeeSaw:
+    case M::DizzyHeights:
+    case M::SlimbClimb: {
+      // These courses finish through the shared finish rule on the level copy.
+      GameController* gc = GameController::Instance();
+      SceneObject* level = gc ? gc->levelCopy() : nullptr;
+      if (!level && gc && gc->_CurrentLevel) level = gc->_CurrentLevel->gameObject();
+      QualificationLevel* q = level ? level->GetComponentInChildren<QualificationLevel>(true) : nullptr;
+      return q ? q->FinalLine.get() : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void EnemyController::FinishTest() {
+  // The tile round tests its finish inside the tile steering, once the bot heads for the end.
+  if (_MovementType == M::TicToe) return;
+  Transform* line = FinishLineOf(_MovementType);
+  if (!line || !_VelkController->COMP) return;
+  VelkController& v = *_VelkController;
+  if (!(v.COMP->position().z > line->position().z) || v._IsQualified) return;
+  if (_MovementType == M::SlimbClimb && v._IsDead) return;
+  QualifyBot();
+}
+
+void EnemyController::QualifyBot() {
+  VelkController* v = _VelkController.get();
+  if (!v) return;
+  if (LevelManager* lm = LevelManager::Instance()) {
+    lm->CurrentPositionNumber += 1;
+    if (auto* card = GetComponent<IdCard>(); card && card->_info)
+      card->_info->_Position = lm->CurrentPositionNumber;
+  }
+  v->_IsQualified = true;
+  if (UIController* ui = UIController::Instance()) ui->UpdateQualifiedCountText();
+  if (GameController* gc = GameController::Instance(); gc && v->COMP) gc->SpawnSmoke(v->COMP.get());
+  if (SoundManager* s = SoundManager::Instance()) s->PlayFX(v->SoundSource.get(), s->QualifySmoke, 0.6f);
+}
+
+// ---------------------------------------------------------------- heading steering
+
+void EnemyController::SteerHax() {
+  if (HaxPlatform* tile = _NextHaxPlatform.get()) HeadFor(tile->transform().position());
+  PushDirection();
+}
+
+void EnemyController::SteerJumpClub() {
+  if (CheckForwardWall() || !CheckForwardGround()) AimAt(TurnBackHeading(), 100);
+  PushDirection();
+}
+
+void EnemyController::SteerTicToe() {
+  if (!_MoveToEnd) {
+    if (SquareTile* tile = _NextSquareTilePlatform.get())
+      HeadFor(tile->transform().position());
+    else
+      GetFirstNextSquareTile();
+  } else if (!_VelkController->_IsQualified) {
+    HeadFor(_NextPoint);
+    TipToeLevel* level = TipToeLevel::Instance();
+    if (level && level->FinalLine && _VelkController->COMP &&
+        _VelkController->COMP->position().z > level->FinalLine->position().z)
+      QualifyBot();
+  }
+  PushDirection();
+}
+
+void EnemyController::SteerBlockParty() {
+  const float length = Math::Lerp(0, 30, Difficulty() / 100);
+  RaycastHit hit;
+  if (length > 0 && Physics::Raycast(CompPosition(), Vec3(0, 0, 1), hit, length, Mask(kBlockLayer),
+                                     QueryTriggerInteraction::Ignore)) {
+    // Each child of a block marks a gap in its wall.
+    const Transform& block = hit.collider->gameObject()->transform();
+    const Vec3 comp = CompPosition();
+    const Transform* gap = nullptr;
+    if (block.childCount() == 1) {
+      gap = block.GetChild(0);
+    } else if (block.childCount() == 2) {
+      const float d0 = Math::Magnitude(block.GetChild(0)->position() - comp);
+      const float d1 = Math::Magnitude(block.GetChild(1)->position() - comp);
+      gap = d0 < d1 ? block.GetChild(0) : block.GetChild(1);
+    }
+    if (gap) moveDirection = Math::Normalized(Vec3(gap->position().x, comp.y, comp.z) - comp);
+    PushDirection();
+    return;
+  }
+  SteerWander();
+}
+
+void EnemyController::SteerWander() {
+  if (CheckForwardWall() || !CheckForwardGround()) {
+    AimAt(TurnBackHeading(), 100);
+    PushDirection();
+    return;
+  }
+  DirectionTimer += Time::deltaTime();
+  if (DirectionTimer > 2) {
+    _VelkController->_EnemyJumpTrigger = 1;
+    DirectionTimer = 0;
+  }
+  PushDirection();
+}
+
+void EnemyController::SteerRollOut() {
+  if (ChanceRoll()) {
+    const float x = CompPosition().x;
+    if (x < -6)
+      AimAt(0, 40);
+    else if (x > 6)
+      AimAt(180, 40);
+  }
+  if (CheckForwardWall() || !CheckForwardGround()) AimAt(TurnBackHeading(), 40);
+  DirectionTimer += Time::deltaTime();
+  PushDirection();
+}
+
+void EnemyController::SteerFruits() {
+  if (ChanceRoll()) {
+    if (CastForward(30, kObstacleLayer, nullptr)) {
+      AimAt(static_cast<float>(Random::Range(0, 180)), 100);
+    } else if (CheckForwardWall() || !CheckForwardGround()) {
+      DirectionTimer = 0;
+      AimAt(static_cast<float>(Random::Range(10, 170)), 100);
+    }
+  }
+  PushDirection();
+}
+
+void EnemyController::SteerObstacles() {
+  if (CastForward(30, kObstacleLayer, nullptr)) {
+    AimAt(static_cast<float>(Random::Range(0, 180)), 100);
+  } else {
+    bool turn = false;
+    switch (_MovementType) {
+      case M::FallMountain:
+        turn = CheckForwardWall();
+        break;
+      case M::SeeSaw:
+        turn = !DaviationTrigger && CheckForwardGround();
+        break;
+      default:
+        turn = !DaviationTrigger && CheckForwardWall();
+        break;
+    }
+    if (turn) AimAt(DifficultyBiasedHeading(), 100);
+  }
+  if (_MoveToEnd) HeadFor(_NextPoint);
+  PushDirection();
+}
+
+// ---------------------------------------------------------------- door and gate lanes
+
+void EnemyController::DoorStart() {
+  if (Math::Magnitude(CompPosition() - _NextPoint) >= 4) return;
+  const int lanes = BotLanes::Count(M::DoorDash);
+  DoorLaneIndex += 1;
+  if (DoorLaneIndex > lanes) return;
+  _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::DoorDash, DoorLaneIndex) : EndPoint();
+  HeadFor(_NextPoint);
+}
+
+void EnemyController::SteerDoorDash() {
+  const int lanes = BotLanes::Count(M::DoorDash);
+  const Vec3 comp = CompPosition();
+  if (_NextPoint.z < comp.z) {
+    if (DoorLaneIndex >= 0 && DoorLaneIndex < lanes) BotLanes::MarkOpened(DoorLaneIndex);
+    DoorLaneIndex += 1;
+    if (DoorLaneIndex <= lanes) {
+      _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::DoorDash, DoorLaneIndex) : EndPoint();
+      AimAt(90, 100);
+      CancelInvoke(&EnemyController::GetAnotherDoor);
+      Invoke(&EnemyController::GetAnotherDoor, 2);
+      isDoorDashWallHit = true;
+    }
+  }
+  RaycastHit hit;
+  if (ForwardWallHit(&hit)) {
+    if (IsDoorPiece(hit, false)) {
+      // A closed half: the bot bounces off it.
+      _VelkController->ActivateRagdoll();
+      Transform* root = RootPart();
+      RigidBody* body =
+          !_VelkController->Velk_RBParts.empty() ? _VelkController->Velk_RBParts[0].get() : nullptr;
+      if (root && body)
+        body->AddForce(Math::Normalized(root->position() - hit.point) * 50.0f, ForceMode::Impulse);
+    }
+    AimAt(TurnBackHeading(), 100);
+    CancelInvoke(&EnemyController::GetAnotherDoor);
+    Invoke(&EnemyController::GetAnotherDoor, 2);
+    isDoorDashWallHit = true;
+  } else if (!isDoorDashWallHit && DoorLaneIndex < lanes) {
+    HeadFor(_NextPoint);
+  }
+  PushDirection();
+}
+
+void EnemyController::GetAnotherDoor() {
+  isDoorDashWallHit = false;
+  const int lanes = BotLanes::Count(M::DoorDash);
+  if (DoorLaneIndex > lanes || DoorLaneIndex < 0) return;
+  if (DoorLaneIndex == lanes) {
+    _NextPoint = EndPoint();
+  } else {
+    Vec3 door;
+    if (BotLanes::Opened(DoorLaneIndex) && BotLanes::RandomOpenDoor(DoorLaneIndex, door))
+      _NextPoint = door;
+    else
+      _NextPoint = BotLanes::NextTarget(M::DoorDash, DoorLaneIndex);
+  }
+  HeadFor(_NextPoint);
+}
+
+void EnemyController::SteerGateCrash() {
+  const int lanes = BotLanes::Count(M::GateCrash);
+  const Vec3 comp = CompPosition();
+  if (_NextPoint.z < comp.z) {
+    DoorLaneIndex += 1;
+    if (DoorLaneIndex <= lanes) {
+      _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::GateCrash, DoorLaneIndex) : EndPoint();
+      AimAt(90, 100);
+      CancelInvoke(&EnemyController::GetAnotherGate);
+      Invoke(&EnemyController::GetAnotherGate, 0.5f);
+      isDoorDashWallHit = true;
+    }
+  }
+  if (CheckForwardWall()) {
+    // Past the last lane a wall is passed by going straight on.
+    const float back = TurnBackHeading();
+    AimAt(DoorLaneIndex < lanes ? back : 90.0f, 100);
+    CancelInvoke(&EnemyController::GetAnotherGate);
+    Invoke(&EnemyController::GetAnotherGate, 1);
+    isDoorDashWallHit = true;
+  } else if (!isDoorDashWallHit && DoorLaneIndex < lanes) {
+    HeadFor(_NextPoint);
+  }
+  RaycastHit hit;
+  if (CastForward(5, kLevelLayer, &hit) && IsDoorPiece(hit, true)) {
+    AimAt(270, 100);
+    CancelInvoke(&EnemyController::GetAnotherGate);
+    Invoke(&EnemyController::GetAnotherGate, 1);
+  }
+  PushDirection();
+}
+
+void EnemyController::GetAnotherGate() {
+  isDoorDashWallHit = false;
+  const int lanes = BotLanes::Count(M::GateCrash);
+  if (DoorLaneIndex > lanes || DoorLaneIndex < 0) return;
+  _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::GateCrash, DoorLaneIndex) : EndPoint();
+  HeadFor(_NextPoint);
+}
+
+// ---------------------------------------------------------------- football
+
+void EnemyController::SteerFootBall() {
+  HeadFor(IsFootBallAligned ? FootBallPos : AlignPos);
+  PushDirection();
+  const Vec3 comp = CompPosition();
+  if (IsFootBallAligned) {
+    if (Math::Magnitude(comp - FootBallPos) < 3) {
+      IsFootBallAligned = false;
+      SetAlignPos(false);
+    }
+  } else if (Math::Magnitude(comp - AlignPos) < 3) {
+    FootballPitch* pitch = CurrentPitch();
+    Transform* ball = pitch && _footballIndex < pitch->BallCount() ? pitch->Ball(_footballIndex) : nullptr;
+    if (!ball) return;
+    IsFootBallAligned = true;
+    FootBallPos = Vec3(ball->position().x, comp.y, ball->position().z);
+  }
+}
+
+void EnemyController::SetAlignPos(bool isCenterAlign) {
+  FootballPitch* pitch = CurrentPitch();
+  const int balls = pitch ? pitch->BallCount() : 0;
+  Transform* ball = balls > 0 && _footballIndex < balls ? pitch->Ball(_footballIndex) : nullptr;
+  Transform* net = pitch ? pitch->GoalNet(IsBlueTeam ? 1 : 0) : nullptr;
+  Transform* spot = ball ? pitch->BallResetPoint(_footballIndex) : nullptr;
+  if (!ball || !net || !spot) {
+    if (!pitchMissingLogged_) Log::Warning("football bot: the pitch has no ball, spot or net to play");
+    pitchMissingLogged_ = true;
+    return;
+  }
+  bool attack = false;
+  if (!pitch->BallInNet(_footballIndex) && !isCenterAlign) {
+    const float d = Difficulty();
+    const float r = static_cast<float>(Random::Range(0, 100));
+    attack = IsBlueTeam ? d < r : d > r;
+  }
+  if (attack) {
+    const Vec3 p = ball->position();
+    AlignPos = p + Math::Normalized(p - net->position()) * 5.0f;
+  } else {
+    const Vec3 r = spot->position();
+    const float x = Random::Range(-25.5f, 25.5f);
+    const float z = Random::Range(-25.5f, 25.5f);
+    AlignPos = (r + Vec3(x, 0, z)) + Math::Normalized(r - net->position()) * 3.0f;
+  }
+  AlignPos.y = CompPosition().y;
+}
+
+// ---------------------------------------------------------------- tiles
 
 void EnemyController::GetFirstNextSquareTile() {
   TipToeLevel* level = TipToeLevel::Instance();
@@ -29,10 +588,8 @@ void EnemyController::GetFirstNextSquareTile() {
   _NextSquareTilePlatform = tiles[i].get();
 }
 
-// The run-up point belongs to the football steering, which the bot work brings with its ball and net fields.
-void EnemyController::SetAlignPos(bool) {}
-
 WOBBLE_REGISTER_COMPONENT(EnemyController, WOBBLE_FIELD(_MovementType), WOBBLE_FIELD(_NextPoint),
-                          WOBBLE_FIELD(_MoveToEnd), WOBBLE_FIELD(IsFootBallAligned))
+                          WOBBLE_FIELD(DoorLaneIndex), WOBBLE_FIELD(IsBlueTeam), WOBBLE_FIELD(_MoveToEnd),
+                          WOBBLE_FIELD(IsFootBallAligned), WOBBLE_FIELD(DaviationTrigger))
 
 }  // namespace wobble
