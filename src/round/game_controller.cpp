@@ -6,6 +6,7 @@
 #include "bots/enemy_controller.hpp"
 #include "characters/camera_controller.hpp"
 #include "characters/hand_contact.hpp"
+#include "characters/skins.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level.hpp"
@@ -57,6 +58,15 @@ void SetLabelAlpha(ui::WorldLabel* label, float a) {
 
 void SetImageAlpha(ui::Image* image, float a) {
   if (image) image->color.a = a;
+}
+
+// A look object's colours, so that it paints the body in them when it becomes active.
+void PaintLook(SceneObject& look, const Color& color) {
+  if (auto* skin = look.GetComponent<SkinLook>()) {
+    skin->BodyColor = color;
+    skin->LimbColor = color;
+    if (look.activeInHierarchy()) skin->OnEnable();
+  }
 }
 
 // The name tag object of a character: the object holding its name text.
@@ -283,23 +293,29 @@ void GameController::PlaceCharacters() {
       if (info->_SkinId >= 0 && info->_SkinId < static_cast<int>(card->Skins.size())) {
         for (size_t k = 0; k < card->Skins.size(); ++k)
           if (card->Skins[k]) card->Skins[k]->SetActive(static_cast<int>(k) == info->_SkinId);
+        // The look paints the body when it becomes active: a team colour goes into the look itself.
         if (SceneObject* body = card->Skins[info->_SkinId].get()) {
-          for (MeshRenderer* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
-            if (info->_SkinId < static_cast<int>(SkinColorMats.size()) && SkinColorMats[info->_SkinId])
-              r->material = SkinColorMats[info->_SkinId];
-            if (football && (i + 1 < 10 ? BlueMat : RedMat)) r->material = i + 1 < 10 ? BlueMat : RedMat;
-            if (!shadows) r->castShadows = r->receiveShadows = false;
-          }
+          const MaterialPtr& team = i + 1 < 10 ? BlueMat : RedMat;
+          if (football && team) PaintLook(*body, team->color);
         }
       }
     }
+    if (!shadows)
+      for (MeshRenderer* r : bot->GetComponentsInChildren<MeshRenderer>(true))
+        r->castShadows = r->receiveShadows = false;
     if (auto* steering = bot->GetComponent<EnemyController>()) steering->_MovementType = _CurrentLevel->_Type;
   }
 }
 
 void GameController::SetCharecterSkin() {
   const int skin = Pref::SelectedSkin.Get();
-  if (skin >= 0 && skin < static_cast<int>(Skins.size()) && Skins[skin]) Skins[skin]->SetActive(true);
+  if (skin >= 0 && skin < static_cast<int>(Skins.size()) && Skins[skin]) {
+    for (size_t k = 0; k < Skins.size(); ++k)
+      if (Skins[k] && static_cast<int>(k) != skin) Skins[k]->SetActive(false);
+    if (_CurrentLevel && _CurrentLevel->_Type == MovementType::FootBall && BlueMat)
+      PaintLook(*Skins[skin], BlueMat->color);
+    Skins[skin]->SetActive(true);
+  }
   if (RendererMainSkin) {
     if (skin >= 0 && skin < static_cast<int>(SkinColorMats.size()) && SkinColorMats[skin])
       RendererMainSkin->material = SkinColorMats[skin];

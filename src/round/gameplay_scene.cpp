@@ -3,6 +3,7 @@
 #include "ads/ads_manager.hpp"
 #include "characters/camera_controller.hpp"
 #include "characters/hand_contact.hpp"
+#include "characters/skins.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
@@ -11,6 +12,7 @@
 #include "platform/input/touch_controls.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
@@ -328,6 +330,9 @@ void BuildGamePlayScene(Scene&) {
   auto hands = player->GetComponentsInChildren<HandContact>(true);
   for (HandContact* h : hands) (h->Left ? gc->leftHand : gc->rightHand) = h;
   if (auto* card = player->GetComponent<IdCard>()) gc->Skins = card->Skins;
+  if (auto* look = player->GetComponentInChildren<CharacterLook>(true)) gc->Trails = look->Trails;
+  gc->BlueMat = Material::ForColor({0.22f, 0.52f, 1.0f, 1});
+  gc->RedMat = Material::ForColor({1.0f, 0.3f, 0.28f, 1});
 
   SceneObject* hud = SceneObject::Create("HUD");
   BuildHud(*hud->AddComponent<UIController>());
