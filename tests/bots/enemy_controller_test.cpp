@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bots/bot_fixture.hpp"
 #include "bots/bot_targets.hpp"
 #include "bots/enemy_controller.hpp"
 #include "bots/jump_triggers.hpp"
@@ -12,6 +13,9 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/finish_rule.hpp"
+#include "levels/hax_platform.hpp"
+#include "levels/square_tile.hpp"
+#include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
@@ -43,97 +47,6 @@ WOBBLE_REGISTER_COMPONENT(BotTestPitch)
 namespace {
 
 using M = MovementType;
-
-class BotTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
-    Physics::SetGravity(Vec3(0));
-    Random::InitState(7);
-    SceneObject* round = SceneObject::Create("Round");
-    lm = round->AddComponent<LevelManager>();
-    lm->SetEnabled(false);  // no country lookup
-    gc = round->AddComponent<GameController>();
-    gc->SetEnabled(false);  // the round is driven by hand
-    level = round->AddComponent<Level>();
-    gc->_CurrentLevel = level;
-  }
-  void TearDown() override {
-    Physics::SetGravity(Vec3(0, -9.81f, 0));
-    Log::SetEcho(true);
-  }
-  void Frames(int n, float dt = 0.02f) {
-    for (int i = 0; i < n; ++i) app.Step(dt);
-  }
-
-  // A bot standing at `at`, its Root facing `heading` degrees, started in a round of `kind` that is not
-  // yet running; the test switches the round on.
-  EnemyController* Bot(M kind, const Vec3& at = Vec3(0, 1, 0), float heading = 90) {
-    level->_Type = kind;
-    SceneObject* o = SceneObject::Create("Bot");
-    o->SetActive(false);
-    o->SetTag("Enemy");
-    o->SetLayer(Layers::kBot);
-    o->transform().SetPosition(Vec3(at.x, 0, at.z));
-    SceneObject* root = SceneObject::Create("Root", &o->transform());
-    root->SetLayer(Layers::kBot);
-    root->AddComponent<RigidBody>()->useGravity = false;
-    SceneObject* rig = SceneObject::Create("Rig", &o->transform());
-    SceneObject* comp = SceneObject::Create("COMP", &rig->transform());
-    SceneObject* sensor = SceneObject::Create("Sensor", &rig->transform());
-    sensor->SetTag("Enemy");
-    sensor->AddComponent<SphereCollider>()->isTrigger = true;
-    auto* v = o->AddComponent<VelkController>();
-    v->useControls = false;
-    v->Root = root;
-    v->COMP = &comp->transform();
-    o->AddComponent<IdCard>()->_info = std::make_shared<PlayerInfo>();
-    auto* bot = o->AddComponent<EnemyController>();
-    bot->_MovementType = kind;
-    o->SetActive(true);
-    v->SetEnabled(false);
-    v->Velk_Parts = {root};
-    v->Velk_RBParts = {root->GetComponent<RigidBody>()};
-    Place(bot, at, heading);
-    gc->IsGameStarted = false;
-    Frames(1);  // start runs, the steering waits for the round
-    gc->IsGameStarted = true;
-    gc->AllPlayers.push_back(v);
-    return bot;
-  }
-
-  static VelkController& Body(EnemyController* bot) { return *bot->_VelkController; }
-  // The bot's trigger sensor, an "Enemy" collider two levels below the bot.
-  static Collider* Sensor(EnemyController* bot) {
-    return bot->transform().Find("Rig/Sensor")->gameObject()->GetComponent<Collider>();
-  }
-  static void Place(EnemyController* bot, const Vec3& at, float heading) {
-    VelkController& v = *bot->GetComponent<VelkController>();
-    v.COMP->SetPosition(at);
-    v.Root->transform().SetPosition(at);
-    // Heading h looks along (cos h, 0, sin h): turn +z onto it.
-    const float h = heading * Math::kDeg2Rad;
-    v.Root->transform().SetRotation(Math::LookRotation(Vec3(std::cos(h), 0, std::sin(h))));
-  }
-
-  static SceneObject* Box(const char* name, const Vec3& at, const Vec3& size, int layer) {
-    SceneObject* o = SceneObject::Create(name);
-    o->SetLayer(layer);
-    o->transform().SetPosition(at);
-    o->AddComponent<BoxCollider>()->size = size;
-    return o;
-  }
-  static SceneObject* Floor(float length = 200) {
-    return Box("Floor", Vec3(0, -0.5f, 0), Vec3(length, 1, length), Layers::kGround);
-  }
-
-  App app;
-  LevelManager* lm = nullptr;
-  GameController* gc = nullptr;
-  Level* level = nullptr;
-};
 
 // ---------------------------------------------------------------- headings and the roll
 
@@ -416,6 +329,49 @@ TEST_F(BotTest, HexagonBotsWalkToTheirNextTile) {
   const Vec3 kept = bot->moveDirection;
   Frames(1);
   EXPECT_EQ(bot->moveDirection, kept) << "no tile yet: the direction is kept";
+  SceneObject* tile = SceneObject::Create("Hax");
+  tile->transform().SetPosition(Vec3(3, 1, 4));
+  bot->_NextHaxPlatform = tile->AddComponent<HaxPlatform>();
+  Frames(1);
+  EXPECT_NEAR(Math::Magnitude(bot->moveDirection - Vec3(0.6f, 0, 0.8f)), 0, 1e-5f);
+  EXPECT_EQ(Body(bot).EnemyInput, Vec2(0.6f, 0.8f));
+}
+
+TEST_F(BotTest, TileBotsStartOnAStandingTileAndRunToTheEndOnceTold) {
+  SceneObject* o = SceneObject::Create("TileLevel");
+  auto* tiles = o->AddComponent<TipToeLevel>();
+  SceneObject* finish = SceneObject::Create("Finish");
+  finish->transform().SetPosition(Vec3(0, 0, 30));
+  tiles->FinalLine = &finish->transform();
+  for (int i = 0; i < 12; ++i) {
+    SceneObject* t = SceneObject::Create("Tile");
+    t->transform().SetPosition(Vec3(2.0f * i, 0, 5));
+    auto* tile = t->AddComponent<SquareTile>();
+    tile->_IsTriggered = i != 4 && i != 7;  // only two of the first ten still stand untriggered
+    tiles->_AllSquareTiles.push_back(tile);
+  }
+  Destroy(tiles->_AllSquareTiles[7]->gameObject());
+  Frames(1);  // tile 7 is gone now: only tile 4 is usable
+  for (int i = 0; i < 20; ++i) {
+    EnemyController* bot = Bot(M::TicToe, Vec3(0, 1, 0));
+    ASSERT_EQ(bot->_NextSquareTilePlatform.get(), tiles->_AllSquareTiles[4].get());
+    Destroy(bot->gameObject());
+    gc->AllPlayers.clear();
+  }
+  EnemyController* bot = Bot(M::TicToe, Vec3(0, 1, 0));
+  Frames(1);
+  EXPECT_NEAR(Math::Magnitude(bot->moveDirection - Math::Normalized(Vec3(8, -1, 5))), 0, 1e-5f);
+
+  bot->_MoveToEnd = true;
+  bot->_NextPoint = Vec3(0, 1, 30);
+  Body(bot).COMP->SetPosition(Vec3(0, 1, 29));
+  Frames(1);
+  EXPECT_NEAR(bot->moveDirection.z, 1, 1e-5f) << "straight for the end point";
+  EXPECT_FALSE(Body(bot)._IsQualified);
+  Body(bot).COMP->SetPosition(Vec3(0, 1, 30.5f));
+  Frames(1);
+  EXPECT_TRUE(Body(bot)._IsQualified);
+  EXPECT_EQ(lm->CurrentPositionNumber, 1);
 }
 
 // ---------------------------------------------------------------- grabs and the finish
