@@ -245,7 +245,7 @@ def gate_crash():
         for g in range(count):
             x = -WIDTH / 2 + post + g * (width + post) + width / 2
             # Speeds and starting directions vary across the lane, so some gate is always on its way.
-            speed = [1.6, 2.2, 1.3, 1.9, 2.5, 1.45][(g + li) % 6]
+            speed = [0.9, 1.3, 1.0, 1.5, 1.15, 1.4][(g + li) % 6]
             gates.append(gate(g, x, width, PALETTE[(g + 2 * li) % len(PALETTE)], lifting, speed, (g + li) % 2 == 0))
         lanes.append(obj("Lane %d" % li, [0, 0, z], children=gates))
         for p in range(count + 1):
