@@ -303,7 +303,11 @@ void GameController::PlaceCharacters() {
     if (!shadows)
       for (MeshRenderer* r : bot->GetComponentsInChildren<MeshRenderer>(true))
         r->castShadows = r->receiveShadows = false;
-    if (auto* steering = bot->GetComponent<EnemyController>()) steering->_MovementType = _CurrentLevel->_Type;
+    if (auto* steering = bot->GetComponent<EnemyController>()) {
+      steering->_MovementType = _CurrentLevel->_Type;
+      if (football)
+        steering->IsBlueTeam = i + 1 < 10;  // blue bodies attack red's net and the other way round
+    }
   }
 }
 
