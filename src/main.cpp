@@ -7,6 +7,9 @@
 //   --screenshot FILE  write a PNG of the window after --frames frames (10 unless given), then quit
 //   --stats            print the renderer's counters and mean frame time as one JSON line at the end
 //   --level KEY        play one normal round of the level template KEY (starts in _GamePlay)
+//   --autoplay         the autoplayer runs the player; with --headless and --level, one round is played to
+//                      its end and reported as JSON on the last line
+//   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end)
@@ -28,7 +31,9 @@
 #include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
+#include "round/autoplay.hpp"
 #include "round/gameplay_scene.hpp"
+#include "round/headless_round.hpp"
 
 namespace {
 
@@ -41,6 +46,9 @@ struct Options {
   bool stats = false;
   std::string level;
   std::string lab;
+  bool autoplay = false;
+  bool hasDifficulty = false;
+  float difficulty = 100;
   bool hasSeed = false;
   unsigned seed = 0;
 };
@@ -48,7 +56,8 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
-               "              [--screenshot FILE] [--stats] [--level KEY] [--lab NAME]\n");
+               "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay] [--difficulty P]\n"
+               "              [--lab NAME]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -93,6 +102,12 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--lab") {
       if (!value(v) || v.empty()) return false;
       o.lab = v;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--difficulty") {
+      if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 100) return false;
+      o.hasDifficulty = true;
+      o.difficulty = static_cast<float>(n);
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--help" || a == "-h") {
@@ -146,6 +161,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
+  if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {
+    wobble::App app(wobble::AppOptions{.virtualClock = true});
+    wobble::HeadlessRoundOptions round{.level = opt.level};
+    if (opt.hasDifficulty) round.difficulty = opt.difficulty;
+    const wobble::RoundReport report = wobble::HeadlessRound(app, round).Run();
+    std::printf("%s\n", report.Json().c_str());
+    std::fflush(stdout);
+    return 0;
+  }
+  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes();
+  if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
   if (!opt.screenshot.empty() && opt.frames < 0) opt.frames = 10;
   bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request
 

@@ -1,0 +1,69 @@
+#pragma once
+// The autoplayer: a small brain that plays the player's round for demos and headless runs. It only ever
+// writes the player's named input axes, exactly as a keyboard would, and never touches the body: it presses
+// the instruction screen's play button, then runs toward the finish line (or +z where the level has none),
+// steering around walls it sees with a short fan of rays and jumping gaps and low obstacles.
+#include <string>
+
+#include "platform/math/math.hpp"
+#include "platform/scene/component.hpp"
+
+namespace wobble {
+
+class VelkController;
+
+class Autoplay : public Component {
+ public:
+  Ref<VelkController> Player;  // read only: its COMP, camera and axis names
+  float LookAhead = 3.5f;      // how far ahead a wall makes it turn
+  float StepAhead = 1.6f;      // where it probes for floor before stepping on
+  float FarStepAhead = 4.0f;   // the far side of a gap it would jump
+  float FloorDepth = 6.0f;     // floor further down than this counts as a drop
+  float StuckSeconds = 1.5f;   // without progress this long, it jumps and tries another side
+
+  // The axes written this frame, as the body will read them.
+  float vertical() const { return vertical_; }
+  float horizontal() const { return horizontal_; }
+  float jump() const { return jump_; }
+  // The world direction it chose to run this frame (zero when it stands still).
+  Vec3 heading() const { return heading_; }
+  bool pressedPlay() const { return pressedPlay_; }
+
+  // Every gameplay scene loaded from now on gets an autoplayer for its player, until detached.
+  static void AttachToGameplayScenes();
+  static void DetachFromGameplayScenes();
+  // The finish line of the level copy's level class, or null for levels without one.
+  static Transform* FindFinishLine(SceneObject* level);
+  // The autoplayer of the current gameplay scene, if any.
+  static Autoplay* Current();
+
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  struct Probe {
+    float freeDistance = 0;  // to the first wall along the ray, LookAhead when none
+    bool floorNear = false;  // floor under StepAhead
+    bool floorFar = false;   // floor under FarStepAhead
+    bool lowBlock = false;   // something at knee height close ahead with room above it
+  };
+
+  void PressPlayWhenShown();
+  void Run(VelkController& body);
+  Probe Look(const Vec3& from, const Vec3& dir) const;
+  Vec3 Goal(const Vec3& at);
+  void Write(float v, float h, float j);
+
+  float vertical_ = 0, horizontal_ = 0, jump_ = 0;
+  Vec3 heading_{0};
+  bool pressedPlay_ = false;
+  Ref<SceneObject> finishLevel_;  // the level copy the finish line was looked up in
+  Ref<Transform> finish_;
+  int sideBias_ = 1;  // which way it turns when both sides are equally open
+  float jumpHold_ = 0, jumpRest_ = 0;
+  Vec3 progressMark_{0};
+  float progressTimer_ = 0;
+  float detourTimer_ = 0;
+};
+
+}  // namespace wobble

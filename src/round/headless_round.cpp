@@ -1,0 +1,184 @@
+#include "round/headless_round.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "characters/velk_controller.hpp"
+#include "core/level.hpp"
+#include "core/level_manager.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/scene.hpp"
+#include "round/autoplay.hpp"
+#include "round/game_controller.hpp"
+#include "round/gameplay_scene.hpp"
+#include "round/id_card.hpp"
+
+namespace wobble {
+namespace {
+
+constexpr float kFrame = 1 / 60.0f;
+constexpr const char* kGamePlay = "_GamePlay";
+
+double WallNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Milliseconds are plenty in a report and keep the line short.
+double Rounded(double v) {
+  return std::isfinite(v) ? std::round(v * 1000) / 1000 : 0.0;
+}
+
+}  // namespace
+
+std::string RoundReport::Json() const {
+  nlohmann::json j;
+  j["level"] = level;
+  j["result"] = result;
+  j["ended_by_rule"] = endedByRule;
+  j["game_seconds"] = Rounded(gameSeconds);
+  j["bots_qualified"] = botsQualified;
+  j["bots_eliminated"] = botsEliminated;
+  j["player_position"] = playerPosition;
+  j["positions"] = positions;
+  j["names"] = names;
+  j["realtime_factor"] = Rounded(realtimeFactor);
+  return j.dump();
+}
+
+int ApplyDifficultyToGameplayScenes(float percentage) {
+  // The level and the bots read it when the round starts, after the scene is up.
+  const float d = std::clamp(percentage, 0.0f, 100.0f);
+  return SceneManager::SubscribeSceneLoaded([d](Scene& scene) {
+    if (scene.name() != kGamePlay) return;
+    if (LevelManager* lm = LevelManager::Instance()) lm->DificultyPercentage = d;
+  });
+}
+
+HeadlessRound::HeadlessRound(App& app, HeadlessRoundOptions options)
+    : app_(app), options_(std::move(options)) {}
+
+void HeadlessRound::Begin() {
+  begun_ = true;
+  finished_ = ended_ = reachedRound_ = false;
+  loadedAt_ = playStart_ = endTime_ = -1;
+  if (options_.autoplay) {
+    Autoplay::AttachToGameplayScenes();
+    attachedAutoplay_ = true;
+  }
+  if (options_.difficulty) difficultySubscription_ = ApplyDifficultyToGameplayScenes(*options_.difficulty);
+  PlayLevelDirectly(options_.level);
+  SceneManager::LoadScene(kGamePlay);
+  wallStart_ = wallNow_ = WallNow();
+}
+
+bool HeadlessRound::Step() {
+  if (finished_) return false;
+  if (!begun_) Begin();
+  app_.Step(kFrame);
+  wallNow_ = WallNow();
+  const double now = Time::timeAsDouble();
+  const bool inRound = SceneManager::GetActiveScene().name() == kGamePlay;
+  if (inRound) reachedRound_ = true;
+  GameController* gc = inRound ? GameController::Instance() : nullptr;
+  if (reachedRound_ && !gc) {
+    Log::Info("headless round: left the gameplay scene before the round ended");
+    finished_ = true;
+  } else if (gc && !gc->_CurrentLevel && loadedAt_ < 0) {
+    // The template loads on a worker: give it real time rather than spinning frames.
+    if (wallNow_ - wallStart_ > options_.loadWallSeconds) {
+      Log::Info("headless round: the level \"" + options_.level + "\" did not load");
+      finished_ = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else if (gc) {
+    if (loadedAt_ < 0) {
+      loadedAt_ = now;
+      wallLoaded_ = wallNow_;
+    }
+    if (playStart_ < 0 && gc->IsGameStarted) playStart_ = now;
+    if (!ended_ && (gc->IsGameComplete || gc->IsGameOver)) {
+      ended_ = true;
+      endTime_ = now;
+      if (playStart_ < 0) playStart_ = endTime_;
+    }
+    if (ended_) {
+      if (now - endTime_ >= options_.settleSeconds) finished_ = true;
+    } else if (playStart_ >= 0) {
+      if (now - playStart_ >= options_.giveUpSeconds) {
+        Log::Info("headless round: no end by rule after " + std::to_string(int(options_.giveUpSeconds)) +
+                  " s of play");
+        finished_ = true;
+      }
+    } else if (now - loadedAt_ >= options_.startGraceSeconds) {
+      Log::Info("headless round: play did not start within " +
+                std::to_string(int(options_.startGraceSeconds)) + " s");
+      finished_ = true;
+    }
+  } else if (wallNow_ - wallStart_ > options_.loadWallSeconds) {
+    Log::Info("headless round: the gameplay scene did not come up");
+    finished_ = true;
+  }
+  if (app_.quitRequested()) finished_ = true;
+  if (reachedRound_) Release();
+  return !finished_;
+}
+
+void HeadlessRound::Release() {
+  // Later scenes of the process are none of this round's business.
+  if (difficultySubscription_) SceneManager::UnsubscribeSceneLoaded(difficultySubscription_);
+  difficultySubscription_ = 0;
+  if (attachedAutoplay_) Autoplay::DetachFromGameplayScenes();
+  attachedAutoplay_ = false;
+}
+
+HeadlessRound::~HeadlessRound() {
+  Release();
+}
+
+RoundReport HeadlessRound::Report() const {
+  RoundReport r;
+  r.level = options_.level;
+  const double now = Time::timeAsDouble();
+  GameController* gc = GameController::Instance();
+  r.endedByRule = ended_;
+  if (ended_)
+    r.gameSeconds = static_cast<float>(endTime_ - playStart_);
+  else if (playStart_ >= 0)
+    r.gameSeconds = static_cast<float>(now - playStart_);
+  if (gc) {
+    r.result = gc->IsGameComplete ? "win" : "lose";
+    for (const auto& v : gc->AllPlayers) {
+      if (!v || v.get() == gc->_Player.get()) continue;
+      r.botsQualified += v->_IsQualified;
+      r.botsEliminated += v->_IsDead;
+    }
+    if (gc->_Player)
+      if (auto* card = gc->_Player->GetComponent<IdCard>(); card && card->_info)
+        r.playerPosition = card->_info->_Position;
+  }
+  if (LevelManager* lm = LevelManager::Instance())
+    for (const auto& info : lm->AllPlayersInfo) {
+      r.positions.push_back(info ? info->_Position : 0);
+      r.names.push_back(info ? info->_Name : std::string());
+    }
+  // Measured from the level's arrival: loading the template is not part of the round.
+  if (loadedAt_ >= 0 && wallNow_ > wallLoaded_)
+    r.realtimeFactor = static_cast<float>((now - loadedAt_) / (wallNow_ - wallLoaded_));
+  return r;
+}
+
+RoundReport HeadlessRound::Run() {
+  Begin();
+  while (Step()) {
+  }
+  return Report();
+}
+
+}  // namespace wobble

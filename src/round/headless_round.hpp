@@ -1,0 +1,77 @@
+#pragma once
+// One round of a level played without a window to its end, then reported as one JSON line: what the
+// measurement runs and scripts/play read.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wobble {
+
+class App;
+
+struct RoundReport {
+  std::string level;
+  std::string result = "lose";  // "win" or "lose"; a round given up on is a loss
+  bool endedByRule = false;     // false when the round was given up on
+  float gameSeconds = 0;        // from the start of play to the end (or to giving up)
+  int botsQualified = 0;
+  int botsEliminated = 0;
+  int playerPosition = 0;
+  std::vector<int> positions;      // every roster entry's position, in roster order (the player first)
+  std::vector<std::string> names;  // the roster's names, in the same order
+  float realtimeFactor = 0;        // game time over wall time of the whole run
+
+  std::string Json() const;
+};
+
+struct HeadlessRoundOptions {
+  std::string level;
+  bool autoplay = true;
+  std::optional<float> difficulty;  // the roster's difficulty for this round, 0..100
+  float giveUpSeconds = 180;        // of play
+  float startGraceSeconds = 30;     // from the level's arrival to the start of play
+  float loadWallSeconds = 20;       // real time the template may take to load
+  float settleSeconds = 2;          // after the end, for the last positions to be handed out
+};
+
+// Sets the roster's difficulty (0..100) in every gameplay scene loaded from now on, before its level starts.
+// Returns the scene-loaded subscription.
+int ApplyDifficultyToGameplayScenes(float percentage);
+
+// Plays the round step by step; tests drive it frame by frame and may end the round their own way.
+class HeadlessRound {
+ public:
+  HeadlessRound(App& app, HeadlessRoundOptions options);
+  ~HeadlessRound();
+  HeadlessRound(const HeadlessRound&) = delete;
+  HeadlessRound& operator=(const HeadlessRound&) = delete;
+
+  // Loads the gameplay scene with the level; the next steps load the template. With autoplay, this round's
+  // gameplay scene gets the autoplayer.
+  void Begin();
+  // One frame of 1/60 s of game time (beginning first if need be). False once the round is over (ended and
+  // settled, or given up on).
+  bool Step();
+  bool finished() const { return finished_; }
+  // The standings now.
+  RoundReport Report() const;
+  // Begin, steps to the end, the report.
+  RoundReport Run();
+
+ private:
+  void Release();
+
+  App& app_;
+  HeadlessRoundOptions options_;
+  bool begun_ = false;
+  bool finished_ = false;
+  bool ended_ = false;
+  bool reachedRound_ = false;
+  bool attachedAutoplay_ = false;
+  int difficultySubscription_ = 0;
+  double loadedAt_ = -1;  // game time when the level arrived
+  double playStart_ = -1, endTime_ = -1;
+  double wallStart_ = 0, wallLoaded_ = 0, wallNow_ = 0;
+};
+
+}  // namespace wobble

@@ -1,0 +1,293 @@
+// The autoplayer and the headless round report, on the test level with a seeded generator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "characters/velk_controller.hpp"
+#include "core/level.hpp"
+#include "core/level_manager.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/store/preference_store.hpp"
+#include "round/autoplay.hpp"
+#include "round/game_controller.hpp"
+#include "round/headless_round.hpp"
+#include "round/id_card.hpp"
+#include "round/ui_controller.hpp"
+
+namespace wobble {
+namespace {
+
+std::vector<VelkController*> Bots(GameController& gc) {
+  std::vector<VelkController*> bots;
+  for (auto& v : gc.AllPlayers)
+    if (v && !v->useControls) bots.push_back(v.get());
+  return bots;
+}
+
+class AutoplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::UseMemoryOnly();
+    Log::SetEcho(false);
+    Random::InitState(20261223);
+  }
+  void TearDown() override {
+    Autoplay::DetachFromGameplayScenes();
+    Input::ClearAxisOverrides();
+    GameController::DeveloperLevelKey.clear();
+    Log::SetEcho(true);
+  }
+
+  // Steps the round until the level copy is in and the controller ready.
+  GameController& Loaded(HeadlessRound& round) {
+    round.Begin();
+    for (int i = 0; i < 3000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
+         ++i)
+      round.Step();
+    GameController* gc = GameController::Instance();
+    EXPECT_TRUE(gc && gc->_CurrentLevel) << "the level did not load";
+    return *gc;
+  }
+  static void Seconds(HeadlessRound& round, float s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) round.Step();
+  }
+  static void Finish(HeadlessRound& round) {
+    for (int i = 0; i < 60 * 400 && round.Step(); ++i) {
+    }
+    EXPECT_TRUE(round.finished());
+  }
+
+  static nlohmann::json Parsed(const RoundReport& r) {
+    const std::string line = r.Json();
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
+    return nlohmann::json::parse(line);
+  }
+
+  static void ExpectPermutation(const nlohmann::json& positions, size_t n) {
+    std::vector<int> p = positions.get<std::vector<int>>();
+    ASSERT_EQ(p.size(), n);
+    std::sort(p.begin(), p.end());
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(p[i], static_cast<int>(i) + 1);
+  }
+
+  App app;
+};
+
+// ---------------------------------------------------------------- the report
+
+struct EndCase {
+  const char* name;
+  std::function<void(GameController&)> end;
+  const char* result;
+  int botsQualified;
+  int playerPosition;
+};
+
+class HeadlessReportTest : public AutoplayTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(HeadlessReportTest, ForcedEndGivesTheReportFields) {
+  const EndCase& c = GetParam();
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = false});
+  GameController& gc = Loaded(round);
+  gc.StartCounting();
+  Seconds(round, 2.5f);
+  ASSERT_TRUE(gc.IsGameStarted);
+  Seconds(round, 1.0f);
+  c.end(gc);
+  Finish(round);
+  const nlohmann::json j = Parsed(round.Report());
+  EXPECT_EQ(j["level"], "Test-Level");
+  EXPECT_EQ(j["result"], c.result);
+  EXPECT_EQ(j["ended_by_rule"], true);
+  EXPECT_NEAR(j["game_seconds"].get<double>(), 1.3, 0.1)
+      << "from the start of play (2.2 s into the count-in)";
+  EXPECT_EQ(j["bots_qualified"], c.botsQualified);
+  EXPECT_EQ(j["bots_eliminated"], 0);
+  EXPECT_EQ(j["player_position"], c.playerPosition);
+  ExpectPermutation(j["positions"], 20);
+  EXPECT_EQ(j["positions"][0], c.playerPosition) << "the player's record comes first";
+  EXPECT_EQ(j["names"].size(), 20u);
+  EXPECT_GT(j["realtime_factor"].get<double>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HeadlessReportTest,
+    ::testing::Values(EndCase{"PlayerCrossesFirst",
+                              [](GameController& gc) {
+                                gc._Player->COMP->SetPosition(Vec3(0, 1, 61));
+                                gc._Player->Velk_Parts.clear();  // nothing pulls the point back
+                              },
+                              "win", 0, 1},
+                      EndCase{"TenBotsTakeTheSeats",
+                              [](GameController& gc) {
+                                LevelManager* lm = LevelManager::Instance();
+                                auto bots = Bots(gc);
+                                for (int i = 0; i < 10; ++i) {
+                                  bots[i]->_IsQualified = true;
+                                  bots[i]->GetComponent<IdCard>()->_info->_Position =
+                                      ++lm->CurrentPositionNumber;
+                                  UIController::Instance()->UpdateQualifiedCountText();
+                                }
+                              },
+                              "lose", 10, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutoplayTest, ARoundWithoutAnEndIsGivenUpAndReportedAsSuch) {
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = false, .giveUpSeconds = 5});
+  GameController& gc = Loaded(round);
+  gc.StartCounting();
+  for (auto& v : gc.AllPlayers) v->SetEnabled(false);  // nobody moves
+  Finish(round);
+  const nlohmann::json j = Parsed(round.Report());
+  EXPECT_EQ(j["result"], "lose");
+  EXPECT_EQ(j["ended_by_rule"], false);
+  EXPECT_NEAR(j["game_seconds"].get<double>(), 5.0, 0.05);
+  EXPECT_EQ(j["player_position"], 0) << "nobody was placed";
+  EXPECT_TRUE(Log::CapturedContains("no end by rule after 5 s"));
+}
+
+TEST_F(AutoplayTest, DifficultyOptionSetsTheRosterDifficultyBeforePlay) {
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = false, .difficulty = 0.0f});
+  Loaded(round);
+  EXPECT_FLOAT_EQ(LevelManager::Instance()->DificultyPercentage, 0);
+}
+
+TEST_F(AutoplayTest, AMissingLevelEndsTheRunWithALoss) {
+  HeadlessRound round(app, {.level = "No-Such-Level"});
+  round.Begin();
+  Finish(round);
+  EXPECT_TRUE(Log::CapturedContains("left the gameplay scene before the round ended"));
+  const nlohmann::json j = Parsed(round.Report());
+  EXPECT_EQ(j["result"], "lose");
+  EXPECT_EQ(j["ended_by_rule"], false);
+}
+
+// ---------------------------------------------------------------- the autoplayer
+
+TEST_F(AutoplayTest, PressesPlayAndRunsTheTestLevelToAWin) {
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
+  GameController& gc = Loaded(round);
+  ASSERT_NE(Autoplay::Current(), nullptr);
+  EXPECT_EQ(Autoplay::FindFinishLine(gc.levelCopy())->gameObject()->name(), "FinishLine");
+  Seconds(round, 1.5f);
+  EXPECT_TRUE(gc.countingStarted()) << "the play button was pressed once it showed";
+  EXPECT_TRUE(Autoplay::Current()->pressedPlay());
+  Finish(round);
+  const nlohmann::json j = Parsed(round.Report());
+  EXPECT_EQ(j["result"], "win");
+  EXPECT_EQ(j["player_position"], 1);
+}
+
+// Everything of the body another component may write; the autoplayer must leave all of it alone.
+struct BodySnapshot {
+  Vec2 enemyInput;
+  int jumpTrigger, grabTrigger;
+  bool movingJumpAllowed, qualified, dead, useControls;
+  float moveSpeed, jumpForce, turnSpeed;
+  Vec3 comp;
+  static BodySnapshot Of(const VelkController& v) {
+    return {v.EnemyInput,   v._EnemyJumpTrigger, v._EnemyGrabTrigger, v._isMovingJumpAllowed,
+            v._IsQualified, v._IsDead,           v.useControls,       v.moveSpeed,
+            v.jumpForce,    v.turnSpeed,         v.COMP->position()};
+  }
+  bool operator==(const BodySnapshot&) const = default;
+};
+
+// A course piece built away from the level, on the level-geometry layer.
+SceneObject* Box(const char* name, Vec3 center, Vec3 size) {
+  SceneObject* o = SceneObject::Create(name);
+  o->SetLayer(Layers::kGround);
+  o->transform().SetPosition(center);
+  o->AddComponent<BoxCollider>()->size = size;
+  return o;
+}
+
+struct SteerCase {
+  const char* name;
+  std::function<void(Vec3 at)> build;  // at: where the body's COMP stands, 1.2 above the floor
+  bool turns;                          // heads away from straight ahead
+  bool jumps;
+};
+
+class AutoplaySteerTest : public AutoplayTest, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(AutoplaySteerTest, WritesOnlyTheNamedAxesAndSteersByWhatItSees) {
+  const SteerCase& c = GetParam();
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
+  GameController& gc = Loaded(round);
+  Seconds(round, 4.0f);
+  ASSERT_TRUE(gc.IsRoundRunning());
+  // The body stands still on a piece of course of the case's own, well behind the level.
+  VelkController& body = *gc._Player;
+  body.SetEnabled(false);
+  body.Velk_Parts.clear();
+  const Vec3 at(0, 1.2f, -100);
+  body.COMP->SetPosition(at);
+  c.build(at);
+  round.Step();
+  const BodySnapshot before = BodySnapshot::Of(body);
+  Autoplay& brain = *Autoplay::Current();
+  bool jumped = false;
+  for (int i = 0; i < 20; ++i) {
+    round.Step();
+    jumped |= Input::GetAxisRaw("Jump") > 0;
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), brain.vertical());
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), brain.horizontal());
+    EXPECT_EQ(Input::GetAxisRaw("Grab"), 0);
+    EXPECT_EQ(Input::GetAxisRaw("Dive"), 0);
+  }
+  EXPECT_TRUE(BodySnapshot::Of(body) == before) << "the body's fields are not the autoplayer's to write";
+  // The axes are the heading in the camera's frame.
+  const Camera* cam = body.cam ? body.cam.get() : Camera::main();
+  const float yaw = cam ? cam->transform().localEulerAngles().y : 0.0f;
+  const Vec3 fromAxes = Math::Euler(0, yaw, 0) * Vec3(brain.horizontal(), 0, brain.vertical());
+  EXPECT_NEAR(glm::distance(fromAxes, brain.heading()), 0, 1e-3);
+  EXPECT_GT(brain.heading().z, 0) << "never back the way it came";
+  if (c.turns)
+    EXPECT_LT(brain.heading().z, 0.95f) << "turned aside";
+  else
+    EXPECT_GT(brain.heading().z, 0.99f) << "straight at the finish";
+  EXPECT_EQ(jumped, c.jumps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, AutoplaySteerTest,
+                         ::testing::Values(SteerCase{"OpenFloor",
+                                                     [](Vec3 at) {
+                                                       Box("Floor", at + Vec3(0, -1.7f, 10), {20, 1, 40});
+                                                     },
+                                                     false, false},
+                                           SteerCase{"WallAhead",
+                                                     [](Vec3 at) {
+                                                       Box("Floor", at + Vec3(0, -1.7f, 10), {20, 1, 40});
+                                                       Box("Wall", at + Vec3(0, 0.3f, 2.5f), {3, 4, 0.5f});
+                                                     },
+                                                     true, false},
+                                           SteerCase{
+                                               "LowHurdle",
+                                               [](Vec3 at) {
+                                                 Box("Floor", at + Vec3(0, -1.7f, 10), {20, 1, 40});
+                                                 Box("Hurdle", at + Vec3(0, -0.9f, 1.0f), {20, 0.6f, 0.3f});
+                                               },
+                                               false, true},
+                                           SteerCase{"GapAcross",
+                                                     [](Vec3 at) {
+                                                       Box("Near", at + Vec3(0, -1.7f, -4.5f), {20, 1, 10});
+                                                       Box("Far", at + Vec3(0, -1.7f, 13), {20, 1, 20});
+                                                     },
+                                                     false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wobble
