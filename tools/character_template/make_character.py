@@ -260,6 +260,10 @@ def part_object(spec, skin, layer, specs_by_name, body_patterns, head_patterns, 
         children.append(obj("Props", None, [], props))
     if name == "Root" and trails:
         children.append(obj("Trails", None, [], trails))
+    if name == "Root" and layer == 10:
+        # What the course's trigger volumes recognise a bot by: two levels below the bot's root object.
+        children.append(obj("EnemySensor", None, [{"type": "SphereCollider", "fields": {"radius": 0.12}}],
+                            tag="Enemy", layer=layer))
     o = obj(name, position, comps, children, tag="CanBeGrabbed", layer=layer)
     return o
 
