@@ -619,7 +619,9 @@ TEST_F(BotTest, VolumeRulesOnEnterAndStay) {
     EXPECT_NEAR(Math::Magnitude(d - c.want.direction), 0, 1e-4f) << c.name << ": got " << d.x << ", " << d.z;
     EXPECT_EQ(bot->DaviationTrigger, c.want.deviation) << c.name;
     EXPECT_EQ(Body(bot)._EnemyJumpTrigger, c.want.jump) << c.name;
-    if (c.want.jump) EXPECT_FALSE(Body(bot).jumpAxisUsed) << c.name;
+    if (c.want.jump) {
+      EXPECT_FALSE(Body(bot).jumpAxisUsed) << c.name;
+    }
     volume->OnTriggerExit(*sensor);
     EXPECT_FALSE(bot->DaviationTrigger) << c.name << ": leaving ends the guidance";
     Destroy(o);

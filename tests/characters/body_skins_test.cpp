@@ -66,7 +66,9 @@ TEST_F(BodySkinsTest, AnActivatedLookPaintsTheBodyAndShowsOnlyItsPatternAndProp)
     for (const auto& r : look->LimbRenderers) EXPECT_EQ(r->color, skin->LimbColor) << id;
     EXPECT_EQ(ActiveCount(look->Props), skin->Prop > 0 ? 1 : 0) << id;
     EXPECT_EQ(ActiveCount(look->Patterns), skin->Pattern > 0 ? 1 : 0) << id;
-    if (skin->Prop > 0) EXPECT_TRUE(look->Props[skin->Prop - 1]->activeSelf());
+    if (skin->Prop > 0) {
+      EXPECT_TRUE(look->Props[skin->Prop - 1]->activeSelf());
+    }
   }
 }
 

@@ -200,10 +200,11 @@ TEST_P(CountryLookupTest, ReplyErrorAndMalformedReply) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(lm->PlayerCountryId, c.expectedId);
-  if (c.expectedLog)
+  if (c.expectedLog) {
     EXPECT_TRUE(Log::CapturedContains(c.expectedLog)) << c.expectedLog;
-  else
+  } else {
     EXPECT_TRUE(Log::Captured().empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
