@@ -206,7 +206,7 @@ def door_dash():
 
 # ---------------------------------------------------------------- the gate round
 
-WALL_HEIGHT = 2.6  # rising walls: sunk into the floor when open
+WALL_HEIGHT = 3.4  # rising walls: sunk into the floor when open
 GATE_HEIGHT = 3.2  # lifting gates: raised over the heads when open
 GATE_LIFT = 3.4
 GATE_THICKNESS = 0.6
@@ -245,7 +245,7 @@ def gate_crash():
         for g in range(count):
             x = -WIDTH / 2 + post + g * (width + post) + width / 2
             # Speeds and starting directions vary across the lane, so some gate is always on its way.
-            speed = [0.9, 1.3, 1.0, 1.5, 1.15, 1.4][(g + li) % 6]
+            speed = [0.8, 1.1, 0.9, 1.25, 1.0, 1.2][(g + li) % 6]
             gates.append(gate(g, x, width, PALETTE[(g + 2 * li) % len(PALETTE)], lifting, speed, (g + li) % 2 == 0))
         lanes.append(obj("Lane %d" % li, [0, 0, z], children=gates))
         for p in range(count + 1):
