@@ -1,0 +1,204 @@
+// The two generated vanishing-floor levels loaded as rounds: their floors find their neighbours, the spawns
+// stand on the floor, the first tiles go when play starts, the tournament drops the extra ring, and the
+// tile round draws two paths from its first row to its last.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "core/level.hpp"
+#include "core/level_manager.hpp"
+#include "levels/hax_level.hpp"
+#include "levels/hax_platform.hpp"
+#include "levels/square_tile.hpp"
+#include "levels/tip_toe_level.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/store/preference_store.hpp"
+#include "round/game_controller.hpp"
+#include "round/gameplay_scene.hpp"
+
+namespace wobble {
+namespace {
+
+class HaxTileLevelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::UseMemoryOnly();
+    Log::SetEcho(false);
+    Random::InitState(9001);
+  }
+  void TearDown() override {
+    GameController::DeveloperLevelKey.clear();
+    Log::SetEcho(true);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);
+  }
+
+  GameController& Load(const char* key, bool tournament = false, int section = 1) {
+    PlayLevelDirectly(key);
+    SceneManager::LoadScene("_GamePlay");
+    Frames(1);
+    if (tournament) {
+      LevelManager* lm = LevelManager::Instance();
+      lm->IsTournmentMode = true;
+      lm->SectionNumber = section;
+      lm->SetUpAllPlayersInfo(section == 3 ? 4 : section == 2 ? 9 : 19);  // the field left by then
+    }
+    for (int i = 0; i < 3000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
+         ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    GameController* gc = GameController::Instance();
+    EXPECT_NE(gc, nullptr);
+    EXPECT_TRUE(gc && gc->_CurrentLevel) << key << " did not load";
+    return *gc;
+  }
+
+  // Count-in, then play.
+  void Play(GameController& gc) {
+    gc.StartCounting();
+    Frames(150);
+    ASSERT_TRUE(gc.IsGameStarted);
+  }
+
+  static SceneObject* GroundBelow(const Vec3& p) {
+    auto hit = Physics::Raycast(p + Vec3(0, 1, 0), Vec3(0, -1, 0), 3, 1 << Layers::kGround);
+    return hit ? hit->gameObject.get() : nullptr;
+  }
+
+  App app;
+};
+
+TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStandsOnATile) {
+  GameController& gc = Load("Hexa-Level");
+  ASSERT_TRUE(gc._CurrentLevel);
+  const Level& level = *gc._CurrentLevel;
+  EXPECT_EQ(level._Type, MovementType::HaxMovement);
+  EXPECT_EQ(level._EliminationCount, 10) << "a single round takes the normal-mode count";
+  EXPECT_FALSE(level._CanResetPlayers);
+  ASSERT_EQ(level.LevelEnemySpawnPoints.size(), 20u);
+  Frames(2);
+
+  std::vector<HaxPlatform*> tiles = gc.levelCopy()->GetComponentsInChildren<HaxPlatform>();
+  EXPECT_EQ(tiles.size(), 3u * 91u) << "three layers of five rings and the extra sixth";
+  std::map<size_t, int> byCount;
+  for (HaxPlatform* t : tiles) {
+    byCount[t->NeighbouringHaxes.size()] += 1;
+    EXPECT_TRUE(t->gameObject()->CompareTag("Hax"));
+    EXPECT_EQ(t->gameObject()->layer(), Layers::kGround);
+    for (auto& n : t->NeighbouringHaxes) {
+      ASSERT_TRUE(n);
+      EXPECT_NEAR(n->transform().position().y, t->transform().position().y, 1e-3) << "same layer only";
+      EXPECT_NEAR(glm::distance(n->transform().position(), t->transform().position()), 3.12f, 0.01f);
+    }
+  }
+  // Per layer: 61 inside tiles with six, the outer ring's 24 sides with four and 6 corners with three.
+  EXPECT_EQ(byCount[6], 3 * 61);
+  EXPECT_EQ(byCount[4], 3 * 24);
+  EXPECT_EQ(byCount[3], 3 * 6);
+
+  std::set<SceneObject*> spawnTiles;
+  for (auto& s : level.LevelEnemySpawnPoints) {
+    SceneObject* below = GroundBelow(s->position());
+    ASSERT_NE(below, nullptr) << s->gameObject()->name();
+    auto* tile = below->GetComponent<HaxPlatform>();
+    ASSERT_NE(tile, nullptr) << s->gameObject()->name();
+    EXPECT_FALSE(tile->IsFirstPlatform) << s->gameObject()->name();
+    EXPECT_GT(s->position().y, 11.9f) << "on the top layer";
+    spawnTiles.insert(below);
+  }
+  EXPECT_EQ(spawnTiles.size(), 20u) << "one tile each";
+  EXPECT_NE(level.CamMovementObject, nullptr);
+}
+
+TEST_F(HaxTileLevelsTest, FirstHexagonsGoWhenPlayStartsAndATournamentHasNoExtraRing) {
+  for (bool tournament : {false, true}) {
+    GameController& gc = Load("Hexa-Level", tournament, 3);
+    ASSERT_TRUE(gc._CurrentLevel);
+    Frames(2);
+    std::vector<HaxPlatform*> tiles = gc.levelCopy()->GetComponentsInChildren<HaxPlatform>();
+    EXPECT_EQ(tiles.size(), tournament ? 3u * 61u : 3u * 91u) << (tournament ? "tournament" : "single round");
+    const int expectedCount = tournament ? 4 : 10;  // five in and the last one standing wins; half of twenty
+    EXPECT_EQ(gc._CurrentLevel->_EliminationCount, expectedCount);
+    int firsts = 0;
+    for (HaxPlatform* t : tiles) {
+      EXPECT_FALSE(t->CanStartTriggering);
+      firsts += t->IsFirstPlatform;
+    }
+    EXPECT_EQ(firsts, 7);
+    Play(gc);
+    Frames(80);  // 1.33 s of play: the first tiles' 0.9 s and the shake are over
+    int gone = 0;
+    for (HaxPlatform* t : gc.levelCopy()->GetComponentsInChildren<HaxPlatform>()) {
+      EXPECT_TRUE(t->CanStartTriggering);
+      if (t->IsFirstPlatform) gone += t->_IsTriggered && !t->GetComponent<Collider>();
+    }
+    EXPECT_EQ(gone, 7) << (tournament ? "tournament" : "single round");
+    SceneManager::LoadScene("_GamePlay");
+    Frames(2);
+  }
+}
+
+TEST_F(HaxTileLevelsTest, TileRoundListsItsFirstRowFirstAndDrawsTwoPathsToTheLastRow) {
+  GameController& gc = Load("Tip_ToeLevel");
+  ASSERT_TRUE(gc._CurrentLevel);
+  const Level& level = *gc._CurrentLevel;
+  EXPECT_EQ(level._Type, MovementType::TicToe);
+  EXPECT_EQ(level._QualificationSeats, 10) << "a single round takes the normal-mode seats";
+  EXPECT_TRUE(level._CanResetPlayers);
+  EXPECT_FALSE(level.CheckPoints.empty());
+  ASSERT_EQ(level.LevelEnemySpawnPoints.size(), 20u);
+  TipToeLevel* tiles = TipToeLevel::Instance();
+  ASSERT_NE(tiles, nullptr);
+  ASSERT_EQ(tiles->_AllSquareTiles.size(), 120u);
+  ASSERT_TRUE(tiles->FinalLine);
+  Frames(20);  // 0.33 s: both paths are drawn
+
+  const auto& all = tiles->_AllSquareTiles;
+  for (int c = 0; c < 10; ++c) {
+    EXPECT_NEAR(all[c]->transform().position().z, all[0]->transform().position().z, 1e-4) << "first row";
+    if (c > 0) {
+      EXPECT_GT(all[c]->transform().position().x, all[c - 1]->transform().position().x);
+    }
+  }
+  int inPath = 0, lastRowInPath = 0, lastRow = 0;
+  for (auto& t : all) {
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->gameObject()->CompareTag("SquareTile"));
+    inPath += t->_IsInPath;
+    if (t->gameObject()->name() == "LastSquareTiles") {
+      ++lastRow;
+      lastRowInPath += t->_IsInPath;
+      EXPECT_LT(t->transform().position().z, tiles->FinalLine->position().z);
+    }
+  }
+  EXPECT_EQ(lastRow, 10);
+  EXPECT_GE(lastRowInPath, 1) << "a path reaches the last row";
+  EXPECT_GE(inPath, 2 * 12 - 1) << "at least one tile per row for the first path, and the second's start";
+  EXPECT_LT(inPath, 120) << "there are fakes";
+  int firstRowInPath = 0;
+  for (int c = 0; c < 10; ++c) firstRowInPath += all[c]->_IsInPath;
+  EXPECT_GE(firstRowInPath, 2);
+
+  Frames(60);  // past 1 s: every tile sees its neighbours again, the last row included
+  for (auto& t : all) EXPECT_FALSE(t->NeighbouringTiles.empty()) << t->gameObject()->name();
+  for (auto& s : level.LevelEnemySpawnPoints) {
+    SceneObject* below = GroundBelow(s->position());
+    ASSERT_NE(below, nullptr) << s->gameObject()->name();
+    EXPECT_EQ(below->name(), "StartPad");
+  }
+}
+
+}  // namespace
+}  // namespace wobble
