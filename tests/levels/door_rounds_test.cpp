@@ -171,10 +171,8 @@ TEST_F(DoorRoundsTest, DoorTargetsAreOpenDoorsAtFullDifficultyAndAnyDoorAtNone) 
     lm->DificultyPercentage = difficulty;
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) seen.insert(doorAt(level->GetNextTargetPoint(0)));
-    if (difficulty == 100)
-      EXPECT_EQ(seen, (std::set<int>{1, 3}));
-    else
-      EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+    const std::set<int> expected = difficulty == 100 ? std::set<int>{1, 3} : std::set<int>{0, 1, 2, 3, 4};
+    EXPECT_EQ(seen, expected) << "difficulty " << difficulty;
   }
 
   std::set<int> offsets;
