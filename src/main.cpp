@@ -170,12 +170,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes();
-  if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
   if (!opt.screenshot.empty() && opt.frames < 0) opt.frames = 10;
   bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request
 
   wobble::App app(wobble::AppOptions{.virtualClock = opt.headless});
+  // After the App: starting it drops earlier scene subscriptions.
+  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes();
+  if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
   if (!opt.headless) wobble::Audio::OpenDevice();
   wobble::Time::SetTargetFrameRate(60);
   wobble::SceneManager::LoadScene(scene);

@@ -67,7 +67,8 @@ Ref<Autoplay> gCurrent;
 }  // namespace
 
 void Autoplay::AttachToGameplayScenes() {
-  if (gAttachment) return;
+  // An App starting or ending drops every subscription, so attaching again always subscribes afresh.
+  if (gAttachment) SceneManager::UnsubscribeSceneLoaded(gAttachment);
   gAttachment = SceneManager::SubscribeSceneLoaded([](Scene& scene) {
     GameController* gc = GameController::Instance();
     if (scene.name() != "_GamePlay" || !gc) return;
