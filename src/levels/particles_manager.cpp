@@ -2,6 +2,7 @@
 
 #include "characters/velk_controller.hpp"
 #include "core/prefs_keys.hpp"
+#include "platform/runtime/log.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -11,7 +12,9 @@ namespace wobble {
 namespace {
 
 void LoadIfKeyed(std::shared_ptr<Template>& effect, const std::string& key) {
-  if (!effect && !key.empty()) effect = Templates::LoadNow(key);
+  if (effect || key.empty()) return;
+  effect = Templates::LoadNow(key);
+  if (!effect) Log::Info("particles: no effect template \"" + key + "\", that effect is not shown");
 }
 
 }  // namespace
@@ -21,6 +24,8 @@ void ParticlesManager::Awake() {
   LoadIfKeyed(_JumpParticle, JumpParticleKey);
   LoadIfKeyed(_FallParticle, FallParticleKey);
   LoadIfKeyed(_WaterHitParticle, WaterHitParticleKey);
+  if (!ParticlesContainer)
+    ParticlesContainer = &SceneObject::Create("ParticlesContainer", &transform())->transform();
 }
 
 void ParticlesManager::OnEnable() {
@@ -33,42 +38,44 @@ void ParticlesManager::SpawnParticle(int index, const Vec3& pos) {
   if (!CanSpawnEffects) {
     GameController* gc = GameController::Instance();
     VelkController* player = gc ? gc->_Player.get() : nullptr;
-    if (player && player->COMP && glm::distance(pos, player->COMP->position()) < 10) return;
+    if (player && player->COMP && glm::distance(pos, player->COMP->position()) < kNearPlayer) return;
   }
-  SceneObject* effect = nullptr;
   switch (index) {
     case kHit:
-      effect = Take(HitParticlesList, _HitParticle, 8);
+      Take(HitParticlesList, _HitParticle, kHitCap, ParticlesContainer.get(), pos);
       break;
     case kJump:
-      effect = Take(JumpParticlesList, _JumpParticle, 4);
+      Take(JumpParticlesList, _JumpParticle, kJumpCap, ParticlesContainer.get(), pos);
       break;
     case kWaterHit:
-      effect = Take(WaterHitParticlesList, _WaterHitParticle, 2);
+      Take(WaterHitParticlesList, _WaterHitParticle, kWaterHitCap, ParticlesContainer.get(), pos);
       break;
     default:
-      return;
+      break;
   }
-  if (effect) effect->transform().SetPosition(pos);
 }
 
 void ParticlesManager::SpawnFallParticle(Transform* parent) {
   if (!CanSpawnEffects || !parent) return;
-  SceneObject* effect = Take(FallParticlesList, _FallParticle, 2);
-  if (!effect) return;
-  effect->transform().SetParent(parent, false);
-  effect->transform().SetLocalPosition(Vec3(0, 0.5f, 0));
+  if (SceneObject* effect =
+          Take(FallParticlesList, _FallParticle, kFallCap, parent, parent->TransformPoint(Vec3(0, 0.5f, 0))))
+    effect->transform().SetLocalPosition(Vec3(0, 0.5f, 0));
 }
 
 SceneObject* ParticlesManager::Take(std::vector<Ref<SceneObject>>& pool,
-                                    const std::shared_ptr<Template>& effect, size_t cap) {
+                                    const std::shared_ptr<Template>& effect, size_t cap, Transform* parent,
+                                    const Vec3& pos) {
+  // A fall effect rides on its character and goes when the character goes; its place in the pool frees up.
+  std::erase_if(pool, [](const Ref<SceneObject>& o) { return !o; });
   for (auto& o : pool)
-    if (o && !o->activeSelf()) {
+    if (!o->activeSelf()) {
+      o->transform().SetParent(parent, false);
+      o->transform().SetPosition(pos);
       o->SetActive(true);
       return o.get();
     }
   if (!effect || pool.size() > cap) return nullptr;
-  SceneObject* copy = effect->Instantiate(ParticlesContainer.get());
+  SceneObject* copy = effect->Instantiate(pos, effect->prototype().transform().rotation(), parent);
   if (copy) pool.push_back(copy);
   return copy;
 }

@@ -16,12 +16,17 @@ class ParticlesManager : public Component {
  public:
   // Effect templates; loaded from the keys when not set.
   std::shared_ptr<Template> _HitParticle, _JumpParticle, _FallParticle, _WaterHitParticle;
-  std::string HitParticleKey, JumpParticleKey, FallParticleKey, WaterHitParticleKey;
+  std::string HitParticleKey = "HitParticle", JumpParticleKey = "JumpDust", FallParticleKey = "FallParticle",
+              WaterHitParticleKey = "WaterSplash";
   std::vector<Ref<SceneObject>> HitParticlesList, JumpParticlesList, FallParticlesList, WaterHitParticlesList;
-  Ref<Transform> ParticlesContainer;
+  Ref<Transform> ParticlesContainer;  // made under this object when not set
   bool CanSpawnEffects = true;
 
   static constexpr int kHit = 1, kJump = 2, kWaterHit = 4;
+  // A pool grows only while it holds at most this many effects, so it never holds more than one beyond.
+  static constexpr size_t kHitCap = 8, kJumpCap = 4, kWaterHitCap = 2, kFallCap = 2;
+  // On low graphics, effects closer than this to the player are skipped.
+  static constexpr float kNearPlayer = 10;
 
   static ParticlesManager* Instance() { return instance_.get(); }
 
@@ -34,8 +39,10 @@ class ParticlesManager : public Component {
   void SpawnFallParticle(Transform* parent);
 
  private:
-  // The first idle effect of the pool, or a new copy while the pool holds at most cap effects.
-  SceneObject* Take(std::vector<Ref<SceneObject>>& pool, const std::shared_ptr<Template>& effect, size_t cap);
+  // The first idle effect of the pool, or a new copy while the pool holds at most cap effects, under parent
+  // at the world position pos. It is placed before it wakes, so that its burst starts where it is shown.
+  SceneObject* Take(std::vector<Ref<SceneObject>>& pool, const std::shared_ptr<Template>& effect, size_t cap,
+                    Transform* parent, const Vec3& pos);
 
   static inline Ref<ParticlesManager> instance_;
 };
