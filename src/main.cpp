@@ -9,6 +9,7 @@
 //   --level KEY        play one normal round of the level template KEY (starts in _GamePlay)
 //   --autoplay         the autoplayer runs the player; with --headless and --level, one round is played to
 //                      its end and reported as JSON on the last line
+//   --stand            with --autoplay: it only presses play, the player stands (the bots race alone)
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
@@ -47,6 +48,7 @@ struct Options {
   std::string level;
   std::string lab;
   bool autoplay = false;
+  bool stand = false;
   bool hasDifficulty = false;
   float difficulty = 100;
   bool hasSeed = false;
@@ -56,8 +58,8 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
-               "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay] [--difficulty P]\n"
-               "              [--lab NAME]\n");
+               "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
+               "              [--difficulty P] [--lab NAME]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -104,6 +106,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.lab = v;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--stand") {
+      o.stand = true;
     } else if (a == "--difficulty") {
       if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 100) return false;
       o.hasDifficulty = true;
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
   }
   if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {
     wobble::App app(wobble::AppOptions{.virtualClock = true});
-    wobble::HeadlessRoundOptions round{.level = opt.level};
+    wobble::HeadlessRoundOptions round{.level = opt.level, .standStill = opt.stand};
     if (opt.hasDifficulty) round.difficulty = opt.difficulty;
     const wobble::RoundReport report = wobble::HeadlessRound(app, round).Run();
     std::printf("%s\n", report.Json().c_str());
@@ -175,7 +179,7 @@ int main(int argc, char** argv) {
 
   wobble::App app(wobble::AppOptions{.virtualClock = opt.headless});
   // After the App: starting it drops earlier scene subscriptions.
-  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes();
+  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes(opt.stand);
   if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
   if (!opt.headless) wobble::Audio::OpenDevice();
   wobble::Time::SetTargetFrameRate(60);

@@ -66,15 +66,16 @@ Ref<Autoplay> gCurrent;
 
 }  // namespace
 
-void Autoplay::AttachToGameplayScenes() {
+void Autoplay::AttachToGameplayScenes(bool standStill) {
   // An App starting or ending drops every subscription, so attaching again always subscribes afresh.
   if (gAttachment) SceneManager::UnsubscribeSceneLoaded(gAttachment);
-  gAttachment = SceneManager::SubscribeSceneLoaded([](Scene& scene) {
+  gAttachment = SceneManager::SubscribeSceneLoaded([standStill](Scene& scene) {
     GameController* gc = GameController::Instance();
     if (scene.name() != "_GamePlay" || !gc) return;
     SceneObject* brain = SceneObject::Create("Autoplayer");
     gCurrent = brain->AddComponent<Autoplay>();
     gCurrent->Player = gc->_Player;
+    gCurrent->StandStill = standStill;
   });
 }
 
@@ -115,7 +116,7 @@ void Autoplay::Update() {
   VelkController* body = Player.get();
   const bool running = gc && gc->IsRoundRunning() && body && body->COMP &&
                        body->gameObject()->activeInHierarchy() && !body->_IsQualified && !body->_IsDead;
-  if (!running) {
+  if (!running || StandStill) {
     heading_ = Vec3(0);
     Write(0, 0, 0);
     return;
@@ -267,6 +268,7 @@ void Autoplay::Write(float v, float h, float j) {
 }
 
 WOBBLE_REGISTER_COMPONENT(Autoplay, WOBBLE_FIELD(Player), WOBBLE_FIELD(LookAhead), WOBBLE_FIELD(StepAhead),
-                          WOBBLE_FIELD(FarStepAhead), WOBBLE_FIELD(FloorDepth), WOBBLE_FIELD(StuckSeconds))
+                          WOBBLE_FIELD(FarStepAhead), WOBBLE_FIELD(FloorDepth), WOBBLE_FIELD(StuckSeconds),
+                          WOBBLE_FIELD(StandStill))
 
 }  // namespace wobble

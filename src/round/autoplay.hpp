@@ -20,6 +20,7 @@ class Autoplay : public Component {
   float FarStepAhead = 4.0f;   // the far side of a gap it would jump
   float FloorDepth = 6.0f;     // floor further down than this counts as a drop
   float StuckSeconds = 1.5f;   // without progress this long, it jumps and tries another side
+  bool StandStill = false;     // presses play, then leaves the player standing (to watch the bots alone)
 
   // The axes written this frame, as the body will read them.
   float vertical() const { return vertical_; }
@@ -30,7 +31,7 @@ class Autoplay : public Component {
   bool pressedPlay() const { return pressedPlay_; }
 
   // Every gameplay scene loaded from now on gets an autoplayer for its player, until detached.
-  static void AttachToGameplayScenes();
+  static void AttachToGameplayScenes(bool standStill = false);
   static void DetachFromGameplayScenes();
   // The finish line of the level copy's level class, or null for levels without one.
   static Transform* FindFinishLine(SceneObject* level);

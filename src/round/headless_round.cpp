@@ -45,6 +45,8 @@ std::string RoundReport::Json() const {
   j["bots_qualified"] = botsQualified;
   j["bots_eliminated"] = botsEliminated;
   j["player_position"] = playerPosition;
+  j["seats"] = seats;
+  j["elimination_limit"] = eliminationLimit;
   j["positions"] = positions;
   j["names"] = names;
   j["realtime_factor"] = Rounded(realtimeFactor);
@@ -68,7 +70,7 @@ void HeadlessRound::Begin() {
   finished_ = ended_ = reachedRound_ = false;
   loadedAt_ = playStart_ = endTime_ = -1;
   if (options_.autoplay) {
-    Autoplay::AttachToGameplayScenes();
+    Autoplay::AttachToGameplayScenes(options_.standStill);
     attachedAutoplay_ = true;
   }
   if (options_.difficulty) difficultySubscription_ = ApplyDifficultyToGameplayScenes(*options_.difficulty);
@@ -158,6 +160,10 @@ RoundReport HeadlessRound::Report() const {
       if (!v || v.get() == gc->_Player.get()) continue;
       r.botsQualified += v->_IsQualified;
       r.botsEliminated += v->_IsDead;
+    }
+    if (gc->_CurrentLevel) {
+      r.seats = gc->_CurrentLevel->_QualificationSeats;
+      r.eliminationLimit = gc->_CurrentLevel->_EliminationCount;
     }
     if (gc->_Player)
       if (auto* card = gc->_Player->GetComponent<IdCard>(); card && card->_info)

@@ -17,6 +17,8 @@ struct RoundReport {
   int botsQualified = 0;
   int botsEliminated = 0;
   int playerPosition = 0;
+  int seats = 0;                   // qualification seats of the level
+  int eliminationLimit = 0;        // eliminations that end an elimination round
   std::vector<int> positions;      // every roster entry's position, in roster order (the player first)
   std::vector<std::string> names;  // the roster's names, in the same order
   float realtimeFactor = 0;        // game time over wall time of the whole run
@@ -27,6 +29,7 @@ struct RoundReport {
 struct HeadlessRoundOptions {
   std::string level;
   bool autoplay = true;
+  bool standStill = false;          // the autoplayer presses play only: the bots race alone
   std::optional<float> difficulty;  // the roster's difficulty for this round, 0..100
   float giveUpSeconds = 180;        // of play
   float startGraceSeconds = 30;     // from the level's arrival to the start of play
