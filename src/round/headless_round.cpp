@@ -45,6 +45,7 @@ std::string RoundReport::Json() const {
   j["bots_qualified"] = botsQualified;
   j["bots_eliminated"] = botsEliminated;
   j["player_position"] = playerPosition;
+  j["nonfinite_bodies"] = nonFiniteBodies;
   j["seats"] = seats;
   j["elimination_limit"] = eliminationLimit;
   j["positions"] = positions;
@@ -157,6 +158,7 @@ RoundReport HeadlessRound::Report() const {
   if (gc) {
     r.result = gc->IsGameComplete ? "win" : "lose";
     for (const auto& v : gc->AllPlayers) {
+      if (v && v->COMP && !Math::IsFinite(v->COMP->position())) ++r.nonFiniteBodies;
       if (!v || v.get() == gc->_Player.get()) continue;
       r.botsQualified += v->_IsQualified;
       r.botsEliminated += v->_IsDead;

@@ -17,6 +17,7 @@ struct RoundReport {
   int botsQualified = 0;
   int botsEliminated = 0;
   int playerPosition = 0;
+  int nonFiniteBodies = 0;         // characters whose centre of mass is not a finite point at the end
   int seats = 0;                   // qualification seats of the level
   int eliminationLimit = 0;        // eliminations that end an elimination round
   std::vector<int> positions;      // every roster entry's position, in roster order (the player first)

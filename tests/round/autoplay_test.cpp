@@ -115,6 +115,8 @@ TEST_P(HeadlessReportTest, ForcedEndGivesTheReportFields) {
       << "from the start of play (2.2 s into the count-in)";
   EXPECT_EQ(j["bots_qualified"], c.botsQualified);
   EXPECT_EQ(j["bots_eliminated"], 0);
+  EXPECT_EQ(j["nonfinite_bodies"], 0);
+  EXPECT_EQ(j["seats"], 10);
   EXPECT_EQ(j["player_position"], c.playerPosition);
   ExpectPermutation(j["positions"], 20);
   EXPECT_EQ(j["positions"][0], c.playerPosition) << "the player's record comes first";

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Plays the first four rounds headless over seeds and difficulties and prints a summary table.
+
+Each run is `wobble --headless --level KEY --autoplay --seed N --difficulty P` (and, with --stand, the
+autoplayer only presses play so that the bots race alone). A level whose template is not in
+assets/templates/ is skipped.
+
+    tools/measure_rounds.py [--wobble build/wobble] [--seeds 10] [--jobs 4] [--stand] [--json FILE]
+"""
+import argparse
+import concurrent.futures
+import json
+import math
+import os
+import statistics
+import subprocess
+import sys
+
+LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel"]
+DIFFICULTIES = [100, 0]
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def run_one(wobble, level, seed, difficulty, stand):
+    cmd = [wobble, "--headless", "--level", level, "--autoplay", "--seed", str(seed), "--difficulty",
+           str(difficulty)]
+    if stand:
+        cmd.append("--stand")
+    try:
+        out = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+    except subprocess.TimeoutExpired:
+        return {"level": level, "seed": seed, "difficulty": difficulty, "error": "timeout"}
+    lines = [l for l in out.stdout.splitlines() if l.strip()]
+    if out.returncode != 0 or not lines:
+        return {"level": level, "seed": seed, "difficulty": difficulty,
+                "error": "exit %d" % out.returncode}
+    try:
+        report = json.loads(lines[-1])
+    except json.JSONDecodeError:
+        return {"level": level, "seed": seed, "difficulty": difficulty, "error": "no JSON line"}
+    report.update(seed=seed, difficulty=difficulty)
+    return report
+
+
+def positions_ok(r):
+    p = sorted(r.get("positions", []))
+    return p == list(range(1, len(p) + 1))
+
+
+def finite(r):
+    return all(isinstance(r.get(k), (int, float)) and math.isfinite(r[k])
+               for k in ("game_seconds", "realtime_factor"))
+
+
+def summarize(runs):
+    ok = [r for r in runs if "error" not in r]
+    n = len(runs)
+    by_rule = [r for r in ok if r.get("ended_by_rule") and r["game_seconds"] <= 180]
+    seats = [r for r in ok if r.get("seats", 0) > 0 and r["bots_qualified"] >= r["seats"]]
+    elim = [r for r in ok if r.get("elimination_limit", 0) > 0 and r["seats"] == 0]
+    ends = [r["game_seconds"] for r in by_rule]
+    return {
+        "runs": n,
+        "errors": n - len(ok),
+        "by_rule": len(by_rule),
+        "wins": sum(r["result"] == "win" for r in ok),
+        "seats_by_bots": len(seats),
+        "bots_qualified": statistics.mean([r["bots_qualified"] for r in ok]) if ok else 0,
+        "bots_eliminated": statistics.mean([r["bots_eliminated"] for r in ok]) if ok else 0,
+        "end_s": statistics.median(ends) if ends else float("nan"),
+        "max_end_s": max(ends) if ends else float("nan"),
+        "rt_min": min((r["realtime_factor"] for r in ok), default=0),
+        "rt_median": statistics.median([r["realtime_factor"] for r in ok]) if ok else 0,
+        "positions_ok": sum(positions_ok(r) for r in ok),
+        "finite": sum(finite(r) and r.get("nonfinite_bodies", 0) == 0 for r in ok),
+        "elimination_round": bool(elim),
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--wobble", default=os.path.join(ROOT, "build", "wobble"))
+    ap.add_argument("--seeds", type=int, default=10)
+    ap.add_argument("--first-seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    ap.add_argument("--stand", action="store_true", help="the player only presses play; the bots race alone")
+    ap.add_argument("--json", help="also write every run's report to this file")
+    args = ap.parse_args()
+
+    if not os.access(args.wobble, os.X_OK):
+        sys.exit("measure_rounds: no game at %s (build it first)" % args.wobble)
+    levels = []
+    for level in LEVELS:
+        if os.path.exists(os.path.join(ROOT, "assets", "templates", level + ".json")):
+            levels.append(level)
+        else:
+            print("measure_rounds: skipping %s, no template yet" % level, file=sys.stderr)
+
+    jobs = [(level, seed, d) for level in levels for d in DIFFICULTIES
+            for seed in range(args.first_seed, args.first_seed + args.seeds)]
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(run_one, args.wobble, l, s, d, args.stand) for l, s, d in jobs]
+        for f in concurrent.futures.as_completed(futures):
+            results.append(f.result())
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump(sorted(results, key=lambda r: (r["level"], -r["difficulty"], r["seed"])), out, indent=1)
+
+    player = "standing" if args.stand else "autoplayed"
+    print("Rounds over %d seeds per difficulty, player %s, %d runs at a time" % (args.seeds, player, args.jobs))
+    head = ("level", "diff", "runs", "by rule", "wins", "seats by bots", "bots qual", "bots elim",
+            "end s med", "end s max", "rt min", "rt med", "pos ok", "finite", "errors")
+    rows = []
+    for level in levels:
+        for d in DIFFICULTIES:
+            s = summarize([r for r in results if r["level"] == level and r["difficulty"] == d])
+            seats = "-" if s["elimination_round"] else "%d/%d" % (s["seats_by_bots"], s["runs"])
+            rows.append((level, str(d), str(s["runs"]), "%d/%d" % (s["by_rule"], s["runs"]),
+                         str(s["wins"]), seats, "%.1f" % s["bots_qualified"], "%.1f" % s["bots_eliminated"],
+                         "%.1f" % s["end_s"], "%.1f" % s["max_end_s"], "%.1f" % s["rt_min"],
+                         "%.1f" % s["rt_median"], "%d/%d" % (s["positions_ok"], s["runs"]), "%d/%d" % (s["finite"], s["runs"]),
+                         str(s["errors"])))
+    widths = [max(len(h), *(len(r[i]) for r in rows)) if rows else len(h) for i, h in enumerate(head)]
+    print("  ".join(h.ljust(w) for h, w in zip(head, widths)))
+    for r in rows:
+        print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
+    errors = [r for r in results if "error" in r]
+    for r in errors:
+        print("error: %s seed %d difficulty %d: %s" % (r["level"], r["seed"], r["difficulty"], r["error"]))
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
