@@ -91,7 +91,7 @@ TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStand
   Frames(2);
 
   std::vector<HaxPlatform*> tiles = gc.levelCopy()->GetComponentsInChildren<HaxPlatform>();
-  EXPECT_EQ(tiles.size(), 3u * 91u) << "three layers of five rings and the extra sixth";
+  EXPECT_EQ(tiles.size(), 4u * 127u) << "four layers of five rings and two extra ones";
   std::map<size_t, int> byCount;
   for (HaxPlatform* t : tiles) {
     byCount[t->NeighbouringHaxes.size()] += 1;
@@ -103,10 +103,10 @@ TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStand
       EXPECT_NEAR(glm::distance(n->transform().position(), t->transform().position()), 3.12f, 0.01f);
     }
   }
-  // Per layer: 61 inside tiles with six, the outer ring's 24 sides with four and 6 corners with three.
-  EXPECT_EQ(byCount[6], 3 * 61);
-  EXPECT_EQ(byCount[4], 3 * 24);
-  EXPECT_EQ(byCount[3], 3 * 6);
+  // Per layer: 91 inside tiles with six, the outer ring's 30 sides with four and 6 corners with three.
+  EXPECT_EQ(byCount[6], 4 * 91);
+  EXPECT_EQ(byCount[4], 4 * 30);
+  EXPECT_EQ(byCount[3], 4 * 6);
 
   std::set<SceneObject*> spawnTiles;
   for (auto& s : level.LevelEnemySpawnPoints) {
@@ -115,7 +115,7 @@ TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStand
     auto* tile = below->GetComponent<HaxPlatform>();
     ASSERT_NE(tile, nullptr) << s->gameObject()->name();
     EXPECT_FALSE(tile->IsFirstPlatform) << s->gameObject()->name();
-    EXPECT_GT(s->position().y, 11.9f) << "on the top layer";
+    EXPECT_GT(s->position().y, 14.9f) << "on the top layer";
     spawnTiles.insert(below);
   }
   EXPECT_EQ(spawnTiles.size(), 20u) << "one tile each";
@@ -128,7 +128,8 @@ TEST_F(HaxTileLevelsTest, FirstHexagonsGoWhenPlayStartsAndATournamentHasNoExtraR
     ASSERT_TRUE(gc._CurrentLevel);
     Frames(2);
     std::vector<HaxPlatform*> tiles = gc.levelCopy()->GetComponentsInChildren<HaxPlatform>();
-    EXPECT_EQ(tiles.size(), tournament ? 3u * 61u : 3u * 91u) << (tournament ? "tournament" : "single round");
+    EXPECT_EQ(tiles.size(), tournament ? 4u * 61u : 4u * 127u)
+        << (tournament ? "tournament" : "single round");
     const int expectedCount = tournament ? 4 : 10;  // five in and the last one standing wins; half of twenty
     EXPECT_EQ(gc._CurrentLevel->_EliminationCount, expectedCount);
     int firsts = 0;

@@ -6,10 +6,10 @@ this script's output. After a change here, rerun it from anywhere and commit bot
 
     python3 tools/level_grids/make_vanishing_floors.py
 
-Hexa-Level: three layers of hexagon tiles over a death collider. Each tile object is tagged "Hax", lies on
+Hexa-Level: four layers of hexagon tiles over a death collider. Each tile object is tagged "Hax", lies on
 the "Ground" layer and carries the local Euler angles (-90, 0, 90) the neighbour rays turn about; its convex
 collider is written in that turned frame so that the prism stands upright, and a child "Look" undoes the turn
-for the drawn hexagon. The outer ring of every layer is an extra platform kept only outside a tournament.
+for the drawn hexagon. The outer two rings of every layer are extra platforms kept only outside a tournament.
 
 Tip_ToeLevel: a start pad, ten columns by twelve rows of square tiles (two hidden paths are drawn at run
 time), a finish pad with the finish line, side rails and a death collider with checkpoints on the start pad.
@@ -135,10 +135,10 @@ HEX_ACROSS = 3.0        # across the flats
 HEX_THICK = 0.6
 HEX_GAP = 0.12
 HEX_PITCH = HEX_ACROSS + HEX_GAP
-HEX_CORE_RINGS = 4      # rings 0..4 in every round
-HEX_EXTRA_RING = 5      # ring 5 only outside a tournament
-HEX_LAYER_TOPS = [12.0, 6.0, 0.0]
-HEX_COLORS = ["#ff4fa3", "#ffd23f", "#36d6ff"]
+HEX_CORE_RINGS = 4      # rings 0..4 in every round: room for a tournament's five
+HEX_OUTER_RING = 6      # rings 5..6 only outside a tournament, where twenty play
+HEX_LAYER_TOPS = [15.0, 10.0, 5.0, 0.0]
+HEX_COLORS = ["#ff4fa3", "#ffd23f", "#5ee68a", "#36d6ff"]
 HEX_TURN = euler(-90, 0, 90)
 
 
@@ -209,7 +209,7 @@ def hex_tile(name, layer_index, cell, first):
 
 def hexa_level():
     core = [c for c in hex_cells(HEX_CORE_RINGS)]
-    extra = [c for c in hex_cells(HEX_EXTRA_RING) if ring_of(c) == HEX_EXTRA_RING]
+    extra = [c for c in hex_cells(HEX_OUTER_RING) if ring_of(c) > HEX_CORE_RINGS]
     first = hex_first_platforms()
     layers = []
     for i in range(len(HEX_LAYER_TOPS)):
@@ -231,14 +231,14 @@ def hexa_level():
     spawns = [[hex_center(c)[0], HEX_LAYER_TOPS[0] + 0.1, hex_center(c)[1]] for c in order]
     assert len(spawns) == 20 and not (set(order) & first)
 
-    span = HEX_PITCH * (2 * HEX_EXTRA_RING + 1)
+    span = HEX_PITCH * (2 * HEX_OUTER_RING + 1)
     children = [
         spawn_group(spawns),
         {"name": "Floors", "children": layers},
         death_collider(-8, 200),
         # The far floor the fallen land on, drawn only: the death collider above it does the work.
-        box("Abyss", [0, -8.6, 0], [span * 3, 0.2, span * 3], color="#7a3cff", collider=False),
-        intro_flyover([0, 6, 0], [0, 22, -34], 0.3, 2.5),
+        box("Abyss", [0, -8.6, 0], [span * 1.6, 0.2, span * 1.6], color="#7a3cff", collider=False),
+        intro_flyover([0, HEX_LAYER_TOPS[0] / 2, 0], [0, 26, -44], 0.3, 2.5),
     ]
     level = {
         "type": "Level",
