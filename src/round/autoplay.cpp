@@ -38,8 +38,12 @@ int FloorMask() {
            (1 << Layers::kIgnoreRaycast) | (1 << Layers::kDrowned));
 }
 
-// Headings tried around the way to the goal, nearest first; the sign is the side.
-constexpr std::array<float, 5> kFanDegrees = {0, 25, 50, 75, 100};
+// Headings tried around the way to the goal, nearest first; the sign is the side. Without a finish line
+// there is no way back to avoid, so the fan opens wider.
+constexpr std::array<float, 7> kFanDegrees = {0, 25, 50, 75, 100, 130, 160};
+constexpr float kFanLimitToFinish = 100;
+// Without a finish line any drop is a fall out of the floor it stands on.
+constexpr float kWanderFloorDepth = 1.5f;
 constexpr float kJumpHoldSeconds = 0.2f;
 constexpr float kJumpRestSeconds = 0.5f;
 constexpr float kDetourSeconds = 1.2f;
@@ -145,7 +149,7 @@ Vec3 Autoplay::Goal(const Vec3& at) {
     finishLevel_ = level;
     finish_ = FindFinishLine(level);
   }
-  if (!finish_) return Vec3(0, 0, 1);
+  if (!finish_) return wander_;
   const Vec3 f = finish_->position();
   // Aim a little past the line, across at its centre, and never backwards once level with it.
   const Vec3 to(f.x - at.x, 0, std::max(f.z + 3 - at.z, 1.0f));
@@ -170,11 +174,14 @@ Autoplay::Probe Autoplay::Look(const Vec3& from, const Vec3& dir) const {
       break;
     }
   const Vec3 down(0, -1, 0);
-  p.floorNear = Physics::Raycast(from + dir * StepAhead + Vec3(0, 0.5f, 0), down, FloorDepth, FloorMask(),
-                                 QueryTriggerInteraction::Ignore)
+  // Without a finish line it looks twice as far for floor: it turns away from edges before reaching them.
+  const float depth = finish_ ? FloorDepth : std::min(FloorDepth, kWanderFloorDepth + 1.2f);
+  const float reach = finish_ ? 1.0f : 2.0f;
+  p.floorNear = Physics::Raycast(from + dir * (StepAhead * reach) + Vec3(0, 0.5f, 0), down, depth,
+                                 FloorMask(), QueryTriggerInteraction::Ignore)
                     .has_value();
-  p.floorFar = Physics::Raycast(from + dir * FarStepAhead + Vec3(0, 0.5f, 0), down, FloorDepth, FloorMask(),
-                                QueryTriggerInteraction::Ignore)
+  p.floorFar = Physics::Raycast(from + dir * (FarStepAhead * reach) + Vec3(0, 0.5f, 0), down, depth,
+                                FloorMask(), QueryTriggerInteraction::Ignore)
                    .has_value();
   return p;
 }
@@ -195,7 +202,7 @@ void Autoplay::Run(VelkController& body) {
     progressMark_ = at;
     sideBias_ = -sideBias_;
     detourTimer_ = kDetourSeconds;
-    wantJump = true;
+    wantJump = finish_;
   }
   Vec3 goal = Goal(at);
   if (detourTimer_ > 0) {
@@ -210,10 +217,12 @@ void Autoplay::Run(VelkController& body) {
   float bestRoom = -1;
   bool found = false;
   for (float degrees : kFanDegrees) {
+    if (finish_ && degrees > kFanLimitToFinish) break;
     for (int side : {sideBias_, -sideBias_}) {
       const Vec3 dir = Turn(goal, side * degrees);
       const Probe p = Look(at, dir);
-      const bool floor = p.floorNear || p.floorFar;
+      // Racing, a gap is jumped; wandering a floor that vanishes, a gap is a hole to keep away from.
+      const bool floor = finish_ ? p.floorNear || p.floorFar : p.floorNear && p.floorFar;
       if (p.freeDistance >= LookAhead && floor) {
         best = dir;
         bestProbe = p;
@@ -232,7 +241,8 @@ void Autoplay::Run(VelkController& body) {
     if (found) break;
   }
   heading_ = best;
-  if ((!bestProbe.floorNear && bestProbe.floorFar) || bestProbe.lowBlock) wantJump = true;
+  if (!finish_ && found) wander_ = best;  // keeps the way it found until that one runs out
+  if (finish_ && ((!bestProbe.floorNear && bestProbe.floorFar) || bestProbe.lowBlock)) wantJump = true;
 
   // A jump is a short press and a rest, so the body sees each one as a new press.
   float j = 0;
