@@ -7,6 +7,7 @@
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
+#include "levels/particles_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/touch_controls.hpp"
@@ -277,6 +278,8 @@ void BuildGamePlayScene(Scene&) {
       }
   }
   SceneObject::Create("GraphicsQuality")->AddComponent<GraphicsQualityManager>();
+  SceneObject::Create("ParticlesManager")
+      ->AddComponent<ParticlesManager>();  // hit, dust, fall and splash pools
 
   SceneObject* sun = SceneObject::Create("Sun");
   sun->transform().SetRotation(Math::Euler(50, -30, 0));
