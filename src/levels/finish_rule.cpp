@@ -22,6 +22,9 @@ bool RunPlayerFinishRule(const Transform& finalLine) {
   if (!p.COMP || !(p.COMP->position().z > finalLine.position().z) || p._IsQualified) return false;
 
   p._IsQualified = true;
+  // A crossing after the seats are gone finds the player already placed: the standings stay as handed out,
+  // or the late arrival would take position 21 of 20.
+  if (!lm->AllPlayersInfo.empty() && lm->AllPlayersInfo[0]->_Position != 0) return false;
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(s->QualifySmoke, 0.6f, false);
   if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
 

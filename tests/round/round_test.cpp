@@ -165,6 +165,24 @@ TEST_F(RoundTest, TenBotsTakingTheSeatsFirstLoseTheRoundWithThePlayerEleventh) {
   EXPECT_FLOAT_EQ(LevelManager::Instance()->DificultyPercentage, 85);
 }
 
+TEST_F(RoundTest, ACrossingAfterTheSeatsAreGoneKeepsTheStandings) {
+  GameController& gc = Load("Test-Level");
+  Play(gc);
+  auto bots = Bots(gc);
+  for (int i = 0; i < 10; ++i) QualifyBot(bots[i]);
+  ASSERT_TRUE(gc.IsGameOver);
+  gc._Player->Velk_Parts.clear();
+  gc._Player->COMP->SetPosition(Vec3(0, 1, 61));
+  Frames(2);
+  EXPECT_TRUE(gc._Player->_IsQualified);
+  EXPECT_EQ(Info(gc._Player.get())._Position, 11);
+  EXPECT_FALSE(gc.IsGameComplete);
+  std::set<int> positions;
+  for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+  EXPECT_EQ(positions.size(), 20u);
+  EXPECT_EQ(*positions.rbegin(), 20);
+}
+
 TEST_F(RoundTest, PlayerCrossingFirstWinsFirstPlaceAndPrunesTheTournamentRoster) {
   GameController& gc = Load("Test-Level", true, 1);
   Play(gc);
