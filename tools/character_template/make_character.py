@@ -81,10 +81,10 @@ PATTERNS = ["Belly", "Stripes", "Spots", "Headband"]
 PROPS = ["Crown", "TopHat", "CatEars", "Antenna", "Horns", "Halo", "Bow"]
 
 
-def skin_specs():
+def skin_looks():
     """Colours, pattern and prop of each look: bright hues, a few two-tone bodies, the heroes 30 to 35 with
     a prop each."""
-    specs = []
+    looks = []
     for i in range(63):
         hue = (i * 0.381966) % 1.0  # golden-ratio steps keep neighbours apart
         sat = 0.62 if i % 3 else 0.75
@@ -99,9 +99,9 @@ def skin_specs():
             prop = i - 29
         elif i in (12, 44, 57):
             prop = 7
-        specs.append((body, limbs, accent, pattern_color, pattern, prop))
-    specs[0] = ((0.22, 0.62, 1.0), (0.22, 0.62, 1.0), (1, 1, 1), (1, 0.97, 0.9), 1, 0)  # the classic blue one
-    return specs
+        looks.append((body, limbs, accent, pattern_color, pattern, prop))
+    looks[0] = ((0.22, 0.62, 1.0), (0.22, 0.62, 1.0), (1, 1, 1), (1, 0.97, 0.9), 1, 0)  # the classic blue one
+    return looks
 
 
 # ---------------------------------------------------------------- drawn shapes of each part
@@ -227,8 +227,8 @@ def contact_components(name, player):
     return out
 
 
-def part_object(spec, skin, layer, specs_by_name, body_patterns, head_patterns, props, trails):
-    name, connected, collider, position, mass, spring, anchor = spec
+def part_object(part, skin, layer, parts_by_name, body_patterns, head_patterns, props, trails):
+    name, connected, collider, position, mass, spring, anchor = part
     comps = []
     kind = collider[0]
     if kind == "box":
@@ -269,8 +269,8 @@ def part_object(spec, skin, layer, specs_by_name, body_patterns, head_patterns, 
 
 
 def character(player):
-    specs = skin_specs()
-    skin0 = specs[0]
+    looks = skin_looks()
+    skin0 = looks[0]
     layer = 11 if player else 10
     body_patterns, head_patterns = pattern_objects(skin0[3])
     props = prop_objects()
@@ -279,7 +279,7 @@ def character(player):
     parts = [part_object(p, skin0, layer, by_name, body_patterns, head_patterns, props, trails) for p in PARTS]
 
     skins = []
-    for i, (body, limbs, accent, pattern_color, pattern, prop) in enumerate(specs):
+    for i, (body, limbs, accent, pattern_color, pattern, prop) in enumerate(looks):
         skins.append(obj("Skin%d" % i, None, [{"type": "SkinLook", "fields": {
             "BodyColor": hexcolor(body), "LimbColor": hexcolor(limbs), "AccentColor": hexcolor(accent),
             "PatternColor": hexcolor(pattern_color), "Pattern": pattern, "Prop": prop}}], active=(i == 0)))
@@ -309,7 +309,7 @@ def character(player):
         {"type": "VelkController", "fields": velk},
         {"type": "AudioSource", "fields": {}},
         {"type": "IdCard", "fields": {"_NameText": "Rig/COMP/NameTag", "_PositionText": "Rig/COMP/PositionTag",
-                                      "Skins": ["Rig/Skins/Skin%d" % i for i in range(len(specs))]}},
+                                      "Skins": ["Rig/Skins/Skin%d" % i for i in range(len(looks))]}},
         {"type": "CharacterLook", "fields": look_fields},
     ]
     if not player:
