@@ -61,7 +61,7 @@ class Autoplay : public Component {
   Ref<SceneObject> finishLevel_;  // the level copy the finish line was looked up in
   Ref<Transform> finish_;
   Vec3 wander_{0, 0, 1};  // the way it runs on a level without a finish line
-  int sideBias_ = 1;  // which way it turns when both sides are equally open
+  int sideBias_ = 1;      // which way it turns when both sides are equally open
   float jumpHold_ = 0, jumpRest_ = 0;
   Vec3 progressMark_{0};
   float progressTimer_ = 0;
