@@ -2,6 +2,8 @@
 // timing after a landing or at the start of play, and the hexagon level's extra platforms.
 #include <gtest/gtest.h>
 
+#include "levels/idle_round.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -41,17 +43,7 @@ class HaxPlatformTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) app.Step(dt);
   }
 
-  GameController& Round(bool started) {
-    SceneObject* o = SceneObject::Create("GameController");
-    o->SetActive(false);
-    auto* gc = o->AddComponent<GameController>();
-    gc->EnemyPrefabKey.clear();
-    gc->SmokeParticleKey.clear();
-    gc->SetEnabled(false);  // its own start would ask for a level
-    o->SetActive(true);
-    gc->IsGameStarted = started;
-    return *gc;
-  }
+  GameController& Round(bool started) { return IdleRoundController(started); }
 
   LevelManager& Manager(float difficulty, bool tournament = false) {
     SceneObject* o = SceneObject::Create("LevelManager");

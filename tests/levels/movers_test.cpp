@@ -1,6 +1,8 @@
 // The level movers after known numbers of frames, and the clean-up components.
 #include <gtest/gtest.h>
 
+#include "levels/idle_round.hpp"
+
 #include "levels/auto_destroy.hpp"
 #include "levels/movers.hpp"
 #include "platform/runtime/app.hpp"
@@ -13,18 +15,7 @@ namespace {
 
 class MoversTest : public ::testing::Test {
  protected:
-  // A round controller whose flags the movers read.
-  GameController& Round(bool started) {
-    SceneObject* o = SceneObject::Create("GameController");
-    o->SetActive(false);
-    auto* gc = o->AddComponent<GameController>();
-    gc->EnemyPrefabKey.clear();
-    gc->SmokeParticleKey.clear();
-    gc->SetEnabled(false);  // its own start would ask for a level
-    o->SetActive(true);
-    gc->IsGameStarted = started;
-    return *gc;
-  }
+  GameController& Round(bool started) { return IdleRoundController(started); }
   template <class T>
   T* Make(const Vec3& at = Vec3(0)) {
     SceneObject* o = SceneObject::Create(typeid(T).name());

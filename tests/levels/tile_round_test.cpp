@@ -2,6 +2,8 @@
 // at difficulty 0 and 100, and what a landing does to a path tile and to a fake one.
 #include <gtest/gtest.h>
 
+#include "levels/idle_round.hpp"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -40,17 +42,7 @@ class TileRoundTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) app.Step(dt);
   }
 
-  GameController& Round(bool started) {
-    SceneObject* o = SceneObject::Create("GameController");
-    o->SetActive(false);
-    auto* gc = o->AddComponent<GameController>();
-    gc->EnemyPrefabKey.clear();
-    gc->SmokeParticleKey.clear();
-    gc->SetEnabled(false);  // its own start would ask for a level
-    o->SetActive(true);
-    gc->IsGameStarted = started;
-    return *gc;
-  }
+  GameController& Round(bool started) { return IdleRoundController(started); }
 
   LevelManager& Manager(float difficulty) {
     SceneObject* o = SceneObject::Create("LevelManager");
