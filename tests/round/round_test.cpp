@@ -281,14 +281,16 @@ TEST_P(SkipTest, SkippedLossKeepsTheFirstEntriesAndMovesOn) {
   const int crowns = Pref::TotalCrowns.Get();
   gc.DoGameOver();
   Frames(2);
+  Ref<GameController> controller = &gc;
   gc.GameOverSkiped = true;
   Frames(2);
+  EXPECT_FALSE(controller) << "the skip leaves the round for the menu";
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "_MainMenu");
   ASSERT_EQ(lm->AllPlayersInfo.size(), c.kept);
   for (size_t i = 0; i < c.kept; ++i) EXPECT_EQ(lm->AllPlayersInfo[i], before[i]);
   EXPECT_EQ(lm->SectionNumber, c.section + 1);
   EXPECT_EQ(lm->Results[c.section - 1], 1);
   EXPECT_EQ(Pref::TotalCrowns.Get(), crowns + 1);
-  EXPECT_FALSE(gc.IsGameOver);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, SkipTest, ::testing::Values(SkipCase{1, 10}, SkipCase{2, 5}));
