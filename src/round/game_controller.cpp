@@ -96,15 +96,6 @@ void GameController::Awake() {
   if (!SmokeParticle && !SmokeParticleKey.empty()) SmokeParticle = Templates::LoadNow(SmokeParticleKey);
 }
 
-void GameController::OnEnable() {
-  sceneLoadedSubscription_ = SceneManager::SubscribeSceneLoaded([](Scene&) {});
-}
-
-void GameController::OnDisable() {
-  if (sceneLoadedSubscription_) SceneManager::UnsubscribeSceneLoaded(sceneLoadedSubscription_);
-  sceneLoadedSubscription_ = 0;
-}
-
 void GameController::OnDestroy() {
   if (levelCopy_) Destroy(levelCopy_.get());
 }

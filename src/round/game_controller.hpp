@@ -54,8 +54,6 @@ class GameController : public Component {
   static inline std::string DeveloperLevelKey;
 
   void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
@@ -91,7 +89,6 @@ class GameController : public Component {
 
   static inline Ref<GameController> instance_;
   Ref<SceneObject> levelCopy_;
-  int sceneLoadedSubscription_ = 0;
   bool countingStarted_ = false;
   bool paused_ = false;
   bool grabIconClosing_ = false;
