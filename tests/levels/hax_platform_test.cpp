@@ -46,14 +46,7 @@ class HaxPlatformTest : public ::testing::Test {
   GameController& Round(bool started) { return IdleRoundController(started); }
 
   LevelManager& Manager(float difficulty, bool tournament = false) {
-    SceneObject* o = SceneObject::Create("LevelManager");
-    o->SetActive(false);
-    auto* lm = o->AddComponent<LevelManager>();
-    o->SetActive(true);
-    lm->SetEnabled(false);  // it holds the instance; no start, so no country lookup
-    lm->DificultyPercentage = difficulty;
-    lm->IsTournmentMode = tournament;
-    return *lm;
+    return IdleLevelManager(difficulty, tournament);
   }
 
   // A tile as the level authors it: turned by (-90, 0, 90), with an upright hexagonal prism written in that

@@ -1,5 +1,7 @@
 #pragma once
-// A round controller that holds the round flags level components read, without loading a level.
+// A round controller and a LevelManager that hold what level components read, without loading a level or
+// looking up a country.
+#include "core/level_manager.hpp"
 #include "platform/scene/objects.hpp"
 #include "round/game_controller.hpp"
 
@@ -15,6 +17,17 @@ inline GameController& IdleRoundController(bool started) {
   o->SetActive(true);
   gc->IsGameStarted = started;
   return *gc;
+}
+
+inline LevelManager& IdleLevelManager(float difficulty, bool tournament = false) {
+  SceneObject* o = SceneObject::Create("LevelManager");
+  o->SetActive(false);
+  auto* lm = o->AddComponent<LevelManager>();
+  o->SetActive(true);
+  lm->SetEnabled(false);  // it holds the instance; no start, so no country lookup
+  lm->DificultyPercentage = difficulty;
+  lm->IsTournmentMode = tournament;
+  return *lm;
 }
 
 }  // namespace wobble

@@ -44,15 +44,7 @@ class TileRoundTest : public ::testing::Test {
 
   GameController& Round(bool started) { return IdleRoundController(started); }
 
-  LevelManager& Manager(float difficulty) {
-    SceneObject* o = SceneObject::Create("LevelManager");
-    o->SetActive(false);
-    auto* lm = o->AddComponent<LevelManager>();
-    o->SetActive(true);
-    lm->SetEnabled(false);  // it holds the instance; no start, so no country lookup
-    lm->DificultyPercentage = difficulty;
-    return *lm;
-  }
+  LevelManager& Manager(float difficulty) { return IdleLevelManager(difficulty); }
 
   SquareTile* Tile(const std::string& name, const Vec3& at, const char* tag = "SquareTile") {
     SceneObject* o = SceneObject::Create(name);
