@@ -10,6 +10,7 @@
 //   --autoplay         the autoplayer runs the player; with --headless and --level, one round is played to
 //                      its end and reported as JSON on the last line
 //   --stand            with --autoplay: it only presses play, the player stands (the bots race alone)
+//   --skill S          with --autoplay: how well it plays, 0..1 (0.5, an average player, unless given)
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
@@ -49,6 +50,7 @@ struct Options {
   std::string lab;
   bool autoplay = false;
   bool stand = false;
+  float skill = wobble::Autoplay::kAverageSkill;
   bool hasDifficulty = false;
   float difficulty = 100;
   bool hasSeed = false;
@@ -59,7 +61,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
-               "              [--difficulty P] [--lab NAME]\n");
+               "              [--skill S] [--difficulty P] [--lab NAME]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -68,6 +70,14 @@ bool ParseNumber(std::string_view text, long long& out) {
   const std::string s(text);
   out = std::strtoll(s.c_str(), &end, 10);
   return end && *end == '\0';
+}
+
+bool ParseFraction(std::string_view text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const std::string s(text);
+  out = std::strtof(s.c_str(), &end);
+  return end && *end == '\0' && out >= 0 && out <= 1;
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -108,6 +118,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.autoplay = true;
     } else if (a == "--stand") {
       o.stand = true;
+    } else if (a == "--skill") {
+      if (!value(v) || !ParseFraction(v, o.skill)) return false;
     } else if (a == "--difficulty") {
       if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 100) return false;
       o.hasDifficulty = true;
@@ -167,7 +179,7 @@ int main(int argc, char** argv) {
   }
   if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {
     wobble::App app(wobble::AppOptions{.virtualClock = true});
-    wobble::HeadlessRoundOptions round{.level = opt.level, .standStill = opt.stand};
+    wobble::HeadlessRoundOptions round{.level = opt.level, .standStill = opt.stand, .skill = opt.skill};
     if (opt.hasDifficulty) round.difficulty = opt.difficulty;
     const wobble::RoundReport report = wobble::HeadlessRound(app, round).Run();
     std::printf("%s\n", report.Json().c_str());
@@ -179,7 +191,7 @@ int main(int argc, char** argv) {
 
   wobble::App app(wobble::AppOptions{.virtualClock = opt.headless});
   // After the App: starting it drops earlier scene subscriptions.
-  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes(opt.stand);
+  if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes(opt.stand, opt.skill);
   if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
   if (!opt.headless) wobble::Audio::OpenDevice();
   wobble::Time::SetTargetFrameRate(60);

@@ -16,7 +16,7 @@ import statistics
 import subprocess
 import sys
 
-LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel"]
+LEVELS = os.environ.get("LEVELS", "DoorDash-Level,Gate_Crash,Hexa-Level,Tip_ToeLevel").split(",")
 DIFFICULTIES = [100, 0]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 

@@ -1,5 +1,6 @@
 #include "characters/body_impact.hpp"
 
+#include <functional>
 #include <vector>
 
 #include "characters/velk_controller.hpp"
@@ -75,6 +76,14 @@ void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, Fo
   body->AddForce(d * force, mode);
 }
 
+void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody) {
+  // Any fixed order of the two will do: the push is the same whichever gives it.
+  if (!std::less<const Component*>()(&mine, &theirs)) return;
+  const Vec3 d = Math::Normalized(mine.transform().position() - theirs.transform().position());
+  if (myBody) myBody->AddForce(d * 50.0f, ForceMode::VelocityChange);
+  if (theirBody) theirBody->AddForce(-d * 50.0f, ForceMode::VelocityChange);
+}
+
 }  // namespace contact
 
 using namespace contact;
@@ -124,12 +133,8 @@ void BodyImpact::OnCollisionEnter(const Collision& c) {
     Heavy(v);
   }
   // Parts of two characters bounce apart rather than sinking into each other.
-  if (BodyImpact* theirs = other->GetComponent<BodyImpact>(); theirs && theirs != this) {
-    const Vec3 d = Math::Normalized(transform().position() - other->transform().position());
-    if (rb) rb->AddForce(d * 50.0f, ForceMode::VelocityChange);
-    if (RigidBody* their = other->GetComponent<RigidBody>())
-      their->AddForce(-d * 50.0f, ForceMode::VelocityChange);
-  }
+  if (BodyImpact* theirs = other->GetComponent<BodyImpact>(); theirs && theirs != this)
+    PushApart(*this, rb.get(), *theirs, other->GetComponent<RigidBody>());
   if (other->CompareTag("Rotator")) {
     Sound(v, &SoundManager::FastHit);
     HitWindow();

@@ -32,6 +32,10 @@ void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, Fo
 // Moves the Root to target, and every part not below the Root by the same offset, so that no joint is
 // left stretched across the jump.
 void MoveRoot(VelkController& v, const Vec3& target);
+// Two touching parts of different characters bounce apart: a velocity change of 50 on each, away from the
+// other. Both parts hear of the touch and call this; only one of the two calls pushes, so that each touch
+// is one push (pushed twice, crowds flung each other out of the course).
+void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody);
 // The Root's rigid body, null when the character has none.
 RigidBody* RootBody(const VelkController& v);
 

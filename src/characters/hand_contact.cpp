@@ -81,11 +81,8 @@ void HandContact::OnCollisionEnter(const Collision& c) {
     }
   }
   // Two bots' hands bounce apart instead of tangling.
-  if (HandContact* theirs = other->GetComponent<HandContact>(); theirs && theirs != this) {
-    const Vec3 d = Math::Normalized(transform().position() - other->transform().position());
-    if (rb) rb->AddForce(d * 50.0f, ForceMode::VelocityChange);
-    if (theirs->rb) theirs->rb->AddForce(-d * 50.0f, ForceMode::VelocityChange);
-  }
+  if (HandContact* theirs = other->GetComponent<HandContact>(); theirs && theirs != this)
+    PushApart(*this, rb.get(), *theirs, theirs->rb.get());
 }
 
 void HandContact::Update() {

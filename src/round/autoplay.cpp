@@ -1,5 +1,6 @@
 #include "round/autoplay.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,6 +15,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene.hpp"
@@ -49,6 +51,27 @@ constexpr float kJumpRestSeconds = 0.5f;
 constexpr float kDetourSeconds = 1.2f;
 constexpr float kDetourDegrees = 60;
 constexpr float kProgressDistance = 0.5f;
+// The stick at no skill and at full skill; the seconds between course corrections likewise.
+constexpr float kStickLow = 0.75f, kStickHigh = 1.0f;
+constexpr float kReactionSlow = 0.35f, kReactionQuick = 0.05f;
+// Door round: it lines up this far in front of the door it tries, then runs through; a lane counts as
+// passed once its COMP is this far beyond it.
+constexpr float kLineUpDistance = 1.5f;
+constexpr float kLanePassed = 0.6f;
+
+// The lanes of the door or gate round being played, if it is one.
+const std::vector<Ref<Transform>>* LanesOfRound() {
+  if (DoorDashLevel* doors = DoorDashLevel::Instance()) return &doors->DoorLanes;
+  if (GateCrash* gates = GateCrash::Instance()) return &gates->DoorLanes;
+  return nullptr;
+}
+
+// A door half or gate piece of the round's lanes. The autoplayer makes for one door or gate at a time and
+// waits at it, so its rays pass them: it cannot tell a locked door from one that opens, and it does not
+// jump into a closing doorway.
+bool IsLanePiece(const RaycastHit& hit) {
+  return LanesOfRound() && hit.gameObject && hit.gameObject->name().rfind("Door_Piece", 0) == 0;
+}
 
 template <class LevelClass>
 Transform* FinishOf(SceneObject* level) {
@@ -70,16 +93,17 @@ Ref<Autoplay> gCurrent;
 
 }  // namespace
 
-void Autoplay::AttachToGameplayScenes(bool standStill) {
+void Autoplay::AttachToGameplayScenes(bool standStill, float skill) {
   // An App starting or ending drops every subscription, so attaching again always subscribes afresh.
   if (gAttachment) SceneManager::UnsubscribeSceneLoaded(gAttachment);
-  gAttachment = SceneManager::SubscribeSceneLoaded([standStill](Scene& scene) {
+  gAttachment = SceneManager::SubscribeSceneLoaded([standStill, skill](Scene& scene) {
     GameController* gc = GameController::Instance();
     if (scene.name() != "_GamePlay" || !gc) return;
     SceneObject* brain = SceneObject::Create("Autoplayer");
     gCurrent = brain->AddComponent<Autoplay>();
     gCurrent->Player = gc->_Player;
     gCurrent->StandStill = standStill;
+    gCurrent->Skill = skill;
   });
 }
 
@@ -90,6 +114,14 @@ void Autoplay::DetachFromGameplayScenes() {
 
 Autoplay* Autoplay::Current() {
   return gCurrent.get();
+}
+
+float Autoplay::stick() const {
+  return kStickLow + (kStickHigh - kStickLow) * std::clamp(Skill, 0.0f, 1.0f);
+}
+
+float Autoplay::reactionSeconds() const {
+  return kReactionSlow + (kReactionQuick - kReactionSlow) * std::clamp(Skill, 0.0f, 1.0f);
 }
 
 Transform* Autoplay::FindFinishLine(SceneObject* level) {
@@ -112,6 +144,7 @@ void Autoplay::OnDisable() {
     Input::ClearAxisOverride(name);
   vertical_ = horizontal_ = jump_ = 0;
   heading_ = Vec3(0);
+  planTimer_ = 0;
 }
 
 void Autoplay::Update() {
@@ -150,10 +183,71 @@ Vec3 Autoplay::Goal(const Vec3& at) {
     finish_ = FindFinishLine(level);
   }
   if (!finish_) return wander_;
+  if (std::optional<Vec3> door = DoorGoal(at)) return *door;
   const Vec3 f = finish_->position();
   // Aim a little past the line, across at its centre, and never backwards once level with it.
   const Vec3 to(f.x - at.x, 0, std::max(f.z + 3 - at.z, 1.0f));
   return Flat(to);
+}
+
+std::optional<Vec3> Autoplay::DoorGoal(const Vec3& at) {
+  const std::vector<Ref<Transform>>* laneList = LanesOfRound();
+  if (!laneList) return std::nullopt;
+  DoorDashLevel* level = DoorDashLevel::Instance();  // null in the gate round
+  int lane = 0;
+  const int lanes = static_cast<int>(laneList->size());
+  while (lane < lanes && (!(*laneList)[lane] || at.z > (*laneList)[lane]->position().z + kLanePassed)) ++lane;
+  if (lane >= lanes) {
+    doorLane_ = door_ = -1;
+    return std::nullopt;
+  }
+  Transform& doors = *(*laneList)[lane];
+  const int count = static_cast<int>(doors.childCount());
+  if (count == 0) return std::nullopt;
+  if (lane != doorLane_) {
+    doorLane_ = lane;
+    door_ = -1;
+    triedDoors_.clear();
+  }
+  if (door_ < 0 || door_ >= count) {
+    // The nearest door it has not tried; once somebody got through this lane it has seen which doors
+    // gave way, as a player watching the others would.
+    auto tried = [&](int d) {
+      return std::find(triedDoors_.begin(), triedDoors_.end(), d) != triedDoors_.end();
+    };
+    std::vector<int> candidates;
+    if (level && lane < static_cast<int>(level->LaneOpened.size()) && level->LaneOpened[lane] &&
+        lane < static_cast<int>(level->OpenDoorLanes.size()))
+      for (int d : level->OpenDoorLanes[lane].LanesOpenDoorsIndexes)
+        if (d >= 0 && d < count && !tried(d)) candidates.push_back(d);
+    if (candidates.empty())
+      for (int d = 0; d < count; ++d)
+        if (!tried(d)) candidates.push_back(d);
+    if (candidates.empty()) {  // every door held: start over
+      triedDoors_.clear();
+      for (int d = 0; d < count; ++d) candidates.push_back(d);
+    }
+    float nearest = 1e9f;
+    for (int d : candidates) {
+      const float gap = std::abs(doors.GetChild(d)->position().x - at.x) + Random::Range(0.0f, 1.0f);
+      if (gap < nearest) {
+        nearest = gap;
+        door_ = d;
+      }
+    }
+  }
+  const Vec3 door = doors.GetChild(door_)->position();
+  const float halfWidth =
+      0.5f * std::abs(count > 1 ? doors.GetChild(1)->position().x - doors.GetChild(0)->position().x : 2.0f);
+  const bool linedUp = std::abs(at.x - door.x) < 0.5f * halfWidth;
+  const Vec3 target = linedUp || at.z > door.z - kLineUpDistance * 0.5f ? door + Vec3(0, 0, 2)
+                                                                        : door - Vec3(0, 0, kLineUpDistance);
+  return Flat(target - at);
+}
+
+void Autoplay::GiveUpDoor() {
+  if (door_ >= 0) triedDoors_.push_back(door_);
+  door_ = -1;
 }
 
 Autoplay::Probe Autoplay::Look(const Vec3& from, const Vec3& dir) const {
@@ -162,14 +256,14 @@ Autoplay::Probe Autoplay::Look(const Vec3& from, const Vec3& dir) const {
   const Vec3 chest = from + Vec3(0, 0.3f, 0);
   for (const RaycastHit& hit :
        Physics::RaycastAll(chest, dir, LookAhead, WallMask(), QueryTriggerInteraction::Ignore))
-    if (hit.normal.y < 0.6f) {  // slopes it can walk up are not walls
+    if (hit.normal.y < 0.6f && !IsLanePiece(hit)) {  // slopes it can walk up are not walls
       p.freeDistance = hit.distance;
       break;
     }
   const Vec3 knee = from - Vec3(0, 0.8f, 0);
   for (const RaycastHit& hit :
        Physics::RaycastAll(knee, dir, 1.5f, WallMask(), QueryTriggerInteraction::Ignore))
-    if (hit.normal.y < 0.6f) {
+    if (hit.normal.y < 0.6f && !IsLanePiece(hit)) {
       p.lowBlock = p.freeDistance > hit.distance + 0.5f;
       break;
     }
@@ -200,15 +294,25 @@ void Autoplay::Run(VelkController& body) {
   if (progressTimer_ > StuckSeconds) {
     progressTimer_ = 0;
     progressMark_ = at;
-    sideBias_ = -sideBias_;
-    detourTimer_ = kDetourSeconds;
-    wantJump = finish_;
+    if (door_ >= 0) {
+      GiveUpDoor();  // the door held: the next one
+    } else {
+      sideBias_ = -sideBias_;
+      detourTimer_ = kDetourSeconds;
+      wantJump = finish_;
+    }
+    planTimer_ = 0;
   }
+  if (detourTimer_ > 0) detourTimer_ -= dt;
+  // Between corrections it keeps the way it chose, as a thumb on a stick does.
+  planTimer_ -= dt;
+  if (planTimer_ > 0 && heading_ != Vec3(0) && !wantJump) {
+    Steer(body, 0);
+    return;
+  }
+  planTimer_ = reactionSeconds();
   Vec3 goal = Goal(at);
-  if (detourTimer_ > 0) {
-    detourTimer_ -= dt;
-    goal = Turn(goal, sideBias_ * kDetourDegrees);
-  }
+  if (detourTimer_ > 0) goal = Turn(goal, sideBias_ * kDetourDegrees);
 
   // The fan: the first heading, nearest the goal's, that is clear with floor to step on (or a gap it can
   // jump); failing that, the one with the most room.
@@ -243,7 +347,11 @@ void Autoplay::Run(VelkController& body) {
   heading_ = best;
   if (!finish_ && found) wander_ = best;  // keeps the way it found until that one runs out
   if (finish_ && ((!bestProbe.floorNear && bestProbe.floorFar) || bestProbe.lowBlock)) wantJump = true;
+  Steer(body, wantJump);
+}
 
+void Autoplay::Steer(VelkController& body, bool wantJump) {
+  const float dt = Time::deltaTime();
   // A jump is a short press and a rest, so the body sees each one as a new press.
   float j = 0;
   if (jumpHold_ > 0) {
@@ -260,7 +368,7 @@ void Autoplay::Run(VelkController& body) {
   // Into the camera's frame, the way the body reads its axes.
   Camera* cam = body.cam ? body.cam.get() : Camera::main();
   const float yaw = cam ? cam->transform().localEulerAngles().y : 0.0f;
-  const Vec3 local = glm::inverse(Math::Euler(0, yaw, 0)) * heading_;
+  const Vec3 local = glm::inverse(Math::Euler(0, yaw, 0)) * heading_ * stick();
   Write(local.z, local.x, j);
 }
 
@@ -279,6 +387,6 @@ void Autoplay::Write(float v, float h, float j) {
 
 WOBBLE_REGISTER_COMPONENT(Autoplay, WOBBLE_FIELD(Player), WOBBLE_FIELD(LookAhead), WOBBLE_FIELD(StepAhead),
                           WOBBLE_FIELD(FarStepAhead), WOBBLE_FIELD(FloorDepth), WOBBLE_FIELD(StuckSeconds),
-                          WOBBLE_FIELD(StandStill))
+                          WOBBLE_FIELD(StandStill), WOBBLE_FIELD(Skill))
 
 }  // namespace wobble

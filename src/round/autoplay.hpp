@@ -3,7 +3,13 @@
 // writes the player's named input axes, exactly as a keyboard would, and never touches the body: it presses
 // the instruction screen's play button, then runs toward the finish line (or +z where the level has none),
 // steering around walls it sees with a short fan of rays and jumping gaps and low obstacles.
+//
+// It plays like an average player, not a perfect one: it does not push the stick all the way, it corrects
+// its course a few times a second rather than every frame, and in the door round it cannot tell a locked
+// door from one that opens, so it tries the door ahead and moves on to the next one when it holds.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
@@ -14,13 +20,16 @@ class VelkController;
 
 class Autoplay : public Component {
  public:
-  Ref<VelkController> Player;  // read only: its COMP, camera and axis names
-  float LookAhead = 3.5f;      // how far ahead a wall makes it turn
-  float StepAhead = 1.6f;      // where it probes for floor before stepping on
-  float FarStepAhead = 4.0f;   // the far side of a gap it would jump
-  float FloorDepth = 6.0f;     // floor further down than this counts as a drop
-  float StuckSeconds = 1.5f;   // without progress this long, it jumps and tries another side
-  bool StandStill = false;     // presses play, then leaves the player standing (to watch the bots alone)
+  Ref<VelkController> Player;   // read only: its COMP, camera and axis names
+  float LookAhead = 3.5f;       // how far ahead a wall makes it turn
+  float StepAhead = 1.6f;       // where it probes for floor before stepping on
+  float FarStepAhead = 4.0f;    // the far side of a gap it would jump
+  float FloorDepth = 6.0f;      // floor further down than this counts as a drop
+  float StuckSeconds = 1.5f;    // without progress this long, it jumps and tries another side
+  bool StandStill = false;      // presses play, then leaves the player standing (to watch the bots alone)
+  float Skill = kAverageSkill;  // 0..1: how far it pushes the stick and how quickly it corrects its course
+
+  static constexpr float kAverageSkill = 0.5f;
 
   // The axes written this frame, as the body will read them.
   float vertical() const { return vertical_; }
@@ -29,9 +38,16 @@ class Autoplay : public Component {
   // The world direction it chose to run this frame (zero when it stands still).
   Vec3 heading() const { return heading_; }
   bool pressedPlay() const { return pressedPlay_; }
+  // How far the stick is pushed (the length of the axes written while it runs), from the skill.
+  float stick() const;
+  // Seconds between two corrections of its course, from the skill.
+  float reactionSeconds() const;
+  // The door round: the door it is making for, as lane and door index; -1 when it is not at a door.
+  int targetLane() const { return doorLane_; }
+  int targetDoor() const { return door_; }
 
   // Every gameplay scene loaded from now on gets an autoplayer for its player, until detached.
-  static void AttachToGameplayScenes(bool standStill = false);
+  static void AttachToGameplayScenes(bool standStill = false, float skill = kAverageSkill);
   static void DetachFromGameplayScenes();
   // The finish line of the level copy's level class, or null for levels without one.
   static Transform* FindFinishLine(SceneObject* level);
@@ -51,8 +67,13 @@ class Autoplay : public Component {
 
   void PressPlayWhenShown();
   void Run(VelkController& body);
+  // Writes the chosen heading to the axes, with the jump press if one is due.
+  void Steer(VelkController& body, bool wantJump);
   Probe Look(const Vec3& from, const Vec3& dir) const;
   Vec3 Goal(const Vec3& at);
+  // The door round: the way to the door it tries in the next lane, or nothing past the last lane.
+  std::optional<Vec3> DoorGoal(const Vec3& at);
+  void GiveUpDoor();
   void Write(float v, float h, float j);
 
   float vertical_ = 0, horizontal_ = 0, jump_ = 0;
@@ -66,6 +87,9 @@ class Autoplay : public Component {
   Vec3 progressMark_{0};
   float progressTimer_ = 0;
   float detourTimer_ = 0;
+  float planTimer_ = 0;
+  int doorLane_ = -1, door_ = -1;
+  std::vector<int> triedDoors_;  // in the current lane, the doors that held
 };
 
 }  // namespace wobble

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,9 @@
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/time.hpp"
@@ -34,6 +38,12 @@ double Rounded(double v) {
   return std::isfinite(v) ? std::round(v * 1000) / 1000 : 0.0;
 }
 
+std::string Point(const Vec3& p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+  return text;
+}
+
 }  // namespace
 
 std::string RoundReport::Json() const {
@@ -46,6 +56,7 @@ std::string RoundReport::Json() const {
   j["bots_eliminated"] = botsEliminated;
   j["player_position"] = playerPosition;
   j["nonfinite_bodies"] = nonFiniteBodies;
+  j["stuck_in_air"] = stuckInAir;
   j["seats"] = seats;
   j["elimination_limit"] = eliminationLimit;
   j["positions"] = positions;
@@ -71,7 +82,7 @@ void HeadlessRound::Begin() {
   finished_ = ended_ = reachedRound_ = false;
   loadedAt_ = playStart_ = endTime_ = -1;
   if (options_.autoplay) {
-    Autoplay::AttachToGameplayScenes(options_.standStill);
+    Autoplay::AttachToGameplayScenes(options_.standStill, options_.skill);
     attachedAutoplay_ = true;
   }
   if (options_.difficulty) difficultySubscription_ = ApplyDifficultyToGameplayScenes(*options_.difficulty);
@@ -111,6 +122,7 @@ bool HeadlessRound::Step() {
       endTime_ = now;
       if (playStart_ < 0) playStart_ = endTime_;
     }
+    if (playStart_ >= 0 && !ended_) WatchAirborne(*gc, kFrame);
     if (ended_) {
       if (now - endTime_ >= options_.settleSeconds) finished_ = true;
     } else if (playStart_ >= 0) {
@@ -131,6 +143,37 @@ bool HeadlessRound::Step() {
   if (app_.quitRequested()) finished_ = true;
   if (reachedRound_) Release();
   return !finished_;
+}
+
+void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
+  const int characters = (1 << Layers::kBot) | (1 << Layers::kPlayer) | (1 << Layers::kRagdoll) |
+                         (1 << Layers::kIgnoreRaycast) | (1 << Layers::kDrowned);
+  airborne_.resize(gc.AllPlayers.size(), 0);
+  stuck_.resize(gc.AllPlayers.size(), false);
+  for (size_t i = 0; i < gc.AllPlayers.size(); ++i) {
+    VelkController* v = gc.AllPlayers[i].get();
+    // Out of the race, or put aside for good: no longer in anybody's way.
+    if (!v || !v->COMP || v->_IsDead || v->_IsQualified || !v->gameObject()->activeInHierarchy()) {
+      airborne_[i] = 0;
+      continue;
+    }
+    const Vec3 at = v->COMP->position();
+    // From a little above, at the centre and four corners around it: a body lying in a floor's surface or
+    // across the gaps between tiles still has floor under it.
+    bool floor = false;
+    for (const Vec3& offset :
+         {Vec3(0), Vec3(0.5f, 0, 0.5f), Vec3(-0.5f, 0, 0.5f), Vec3(0.5f, 0, -0.5f), Vec3(-0.5f, 0, -0.5f)})
+      floor = floor ||
+              Physics::Raycast(at + offset + Vec3(0, 1, 0), Vec3(0, -1, 0), RoundReport::kInAirHeight + 1,
+                               ~characters, QueryTriggerInteraction::Ignore)
+                  .has_value();
+    airborne_[i] = floor ? 0 : airborne_[i] + dt;
+    if (airborne_[i] > RoundReport::kStuckInAirSeconds && !stuck_[i]) {
+      stuck_[i] = true;
+      Log::Info("headless round: \"" + v->gameObject()->name() + "\" has hung clear of any floor for " +
+                std::to_string(int(RoundReport::kStuckInAirSeconds)) + " s at " + Point(at));
+    }
+  }
 }
 
 void HeadlessRound::Release() {
@@ -163,6 +206,7 @@ RoundReport HeadlessRound::Report() const {
       r.botsQualified += v->_IsQualified;
       r.botsEliminated += v->_IsDead;
     }
+    r.stuckInAir = static_cast<int>(std::count(stuck_.begin(), stuck_.end(), true));
     if (gc->_CurrentLevel) {
       r.seats = gc->_CurrentLevel->_QualificationSeats;
       r.eliminationLimit = gc->_CurrentLevel->_EliminationCount;

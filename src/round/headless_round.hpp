@@ -18,6 +18,7 @@ struct RoundReport {
   int botsEliminated = 0;
   int playerPosition = 0;
   int nonFiniteBodies = 0;         // characters whose centre of mass is not a finite point at the end
+  int stuckInAir = 0;              // characters that hung clear of any floor for kStuckInAirSeconds in play
   int seats = 0;                   // qualification seats of the level
   int eliminationLimit = 0;        // eliminations that end an elimination round
   std::vector<int> positions;      // every roster entry's position, in roster order (the player first)
@@ -25,12 +26,18 @@ struct RoundReport {
   float realtimeFactor = 0;        // game time over wall time of the whole run
 
   std::string Json() const;
+
+  // Longer than any jump or fall onto a floor or into a death collider takes.
+  static constexpr float kStuckInAirSeconds = 5;
+  // COMP above the floor below it by more than this counts as in the air (standing it is about 0.9).
+  static constexpr float kInAirHeight = 2.5f;
 };
 
 struct HeadlessRoundOptions {
   std::string level;
   bool autoplay = true;
   bool standStill = false;            // the autoplayer presses play only: the bots race alone
+  float skill = 0.5f;                 // the autoplayer's, 0..1 (an average player)
   std::optional<float> difficulty{};  // the roster's difficulty for this round, 0..100
   float giveUpSeconds = 180;          // of play
   float startGraceSeconds = 30;       // from the level's arrival to the start of play
@@ -64,6 +71,8 @@ class HeadlessRound {
 
  private:
   void Release();
+  // Follows every character's height over the floor below it while the round is played.
+  void WatchAirborne(class GameController& gc, float dt);
 
   App& app_;
   HeadlessRoundOptions options_;
@@ -76,6 +85,8 @@ class HeadlessRound {
   double loadedAt_ = -1;  // game time when the level arrived
   double playStart_ = -1, endTime_ = -1;
   double wallStart_ = 0, wallLoaded_ = 0, wallNow_ = 0;
+  std::vector<float> airborne_;  // per roster character, seconds clear of any floor in a row
+  std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
 };
 
 }  // namespace wobble

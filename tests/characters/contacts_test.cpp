@@ -267,6 +267,25 @@ TEST_F(ContactsTest, KnockOutPushesUseVelocityChangeForSweepersAndImpulseForFrui
   }
 }
 
+TEST_F(ContactsTest, TwoTouchingPartsArePushedApartOncePerTouch) {
+  // Both parts hear of the touch, as the physics reports it to each; together they give one push of 50.
+  VelkController* a = Character(false);
+  VelkController* b = Character(false);
+  SceneObject* partA = SceneObject::Create("Body", &a->Root->transform());
+  SceneObject* partB = SceneObject::Create("Body", &b->Root->transform());
+  for (SceneObject* part : {partA, partB}) part->AddComponent<RigidBody>()->useGravity = false;
+  partA->transform().SetPosition(Vec3(0, 20, 0));
+  partB->transform().SetPosition(Vec3(1, 20, 0));
+  auto* impactA = partA->AddComponent<BodyImpact>();
+  auto* impactB = partB->AddComponent<BodyImpact>();
+  Frames(1);
+  impactA->OnCollisionEnter(Touch(partB, Vec3(0.5f, 20, 0)));
+  impactB->OnCollisionEnter(Touch(partA, Vec3(0.5f, 20, 0)));
+  Frames(1);
+  EXPECT_NEAR(partA->GetComponent<RigidBody>()->velocity().x, -50, 1) << "away from the other part, once";
+  EXPECT_NEAR(partB->GetComponent<RigidBody>()->velocity().x, 50, 1);
+}
+
 TEST_F(ContactsTest, LandingIsIgnoredDuringTheJumpImpulse) {
   const int ground = LayerMask::NameToLayer("Ground");
   ASSERT_GE(ground, 0);

@@ -10,6 +10,7 @@
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "levels/door_dash_level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
@@ -251,10 +252,12 @@ TEST_P(AutoplaySteerTest, WritesOnlyTheNamedAxesAndSteersByWhatItSees) {
     EXPECT_EQ(Input::GetAxisRaw("Dive"), 0);
   }
   EXPECT_TRUE(BodySnapshot::Of(body) == before) << "the body's fields are not the autoplayer's to write";
-  // The axes are the heading in the camera's frame.
   const Camera* cam = body.cam ? body.cam.get() : Camera::main();
   const float yaw = cam ? cam->transform().localEulerAngles().y : 0.0f;
-  const Vec3 fromAxes = Math::Euler(0, yaw, 0) * Vec3(brain.horizontal(), 0, brain.vertical());
+  // The axes are the heading in the camera's frame, as far as it pushes the stick.
+  ASSERT_GT(brain.stick(), 0.5f);
+  const Vec3 fromAxes =
+      Math::Euler(0, yaw, 0) * Vec3(brain.horizontal(), 0, brain.vertical()) / brain.stick();
   EXPECT_NEAR(glm::distance(fromAxes, brain.heading()), 0, 1e-3);
   EXPECT_GT(brain.heading().z, 0) << "never back the way it came";
   if (c.turns)
@@ -290,6 +293,78 @@ INSTANTIATE_TEST_SUITE_P(Courses, AutoplaySteerTest,
                                                      },
                                                      false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AutoplaySkill, StickAndReactionFollowTheSkillWithinItsRange) {
+  struct Case {
+    float skill, stick, reaction;
+  } cases[] = {{0, 0.75f, 0.35f},
+               {Autoplay::kAverageSkill, 0.875f, 0.2f},
+               {1, 1, 0.05f},
+               {-3, 0.75f, 0.35f},
+               {7, 1, 0.05f}};
+  for (const Case& c : cases) {
+    Autoplay brain;
+    brain.Skill = c.skill;
+    EXPECT_NEAR(brain.stick(), c.stick, 1e-5f) << c.skill;
+    EXPECT_NEAR(brain.reactionSeconds(), c.reaction, 1e-5f) << c.skill;
+  }
+}
+
+TEST_F(AutoplayTest, InTheDoorRoundItTriesTheNearestDoorAndFollowsTheOthersThroughOnceItHolds) {
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
+  GameController& gc = Loaded(round);
+  Seconds(round, 4.0f);
+  ASSERT_TRUE(gc.IsRoundRunning());
+  VelkController& body = *gc._Player;
+  body.SetEnabled(false);  // stands where it is put: every door it tries holds
+  body.Velk_Parts.clear();
+  const Vec3 at(0, 1.2f, -100);
+  body.COMP->SetPosition(at);
+  Box("Floor", at + Vec3(0, -1.7f, 10), {30, 1, 40});
+  // One lane of three doors, 5 units ahead; the nearest is door 0, then door 1.
+  SceneObject* levelObject = SceneObject::Create("DoorLevel");
+  SceneObject* lane = SceneObject::Create("Lane 0", &levelObject->transform());
+  lane->transform().SetPosition(Vec3(0, 0, at.z + 5));
+  for (float x : {1.0f, 5.0f, -6.0f}) {
+    SceneObject* door = SceneObject::Create("Door", &lane->transform());
+    door->transform().SetLocalPosition(Vec3(x, 0, 0));
+  }
+  auto* level = levelObject->AddComponent<DoorDashLevel>();
+  level->DoorLanes = {&lane->transform()};
+  level->NumberOfOpenDorrsPerLane = {1};
+  round.Step();
+  Autoplay& brain = *Autoplay::Current();
+  Seconds(round, 0.5f);
+  EXPECT_EQ(brain.targetLane(), 0);
+  EXPECT_EQ(brain.targetDoor(), 0) << "the nearest door first";
+  EXPECT_GT(brain.heading().x, 0.1f) << "making for it";
+  // Somebody got through door 2: once door 0 holds it goes there, past the nearer door 1.
+  level->LaneOpened[0] = true;
+  level->OpenDoorLanes[0].LanesOpenDoorsIndexes = {2};
+  Seconds(round, brain.StuckSeconds + 0.5f);
+  EXPECT_EQ(brain.targetDoor(), 2);
+  EXPECT_LT(brain.heading().x, -0.1f);
+  // Door 2 holds too (the body cannot move): back to the untried door 1.
+  Seconds(round, brain.StuckSeconds + 0.5f);
+  EXPECT_EQ(brain.targetDoor(), 1);
+}
+
+TEST_F(AutoplayTest, ACharacterHangingClearOfAnyFloorIsReportedStuckInTheAir) {
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = true, .standStill = true});
+  GameController& gc = Loaded(round);
+  Seconds(round, 4.0f);
+  ASSERT_TRUE(gc.IsRoundRunning());
+  EXPECT_EQ(round.Report().stuckInAir, 0) << "everybody stands or runs on the course";
+  // A bot held still high over the course, as if caught on something.
+  VelkController& bot = *Bots(gc).front();
+  bot.SetEnabled(false);
+  bot.COMP->SetPosition(bot.COMP->position() + Vec3(0, 30, 0));
+  Seconds(round, RoundReport::kStuckInAirSeconds - 1);
+  EXPECT_EQ(round.Report().stuckInAir, 0) << "not yet: a long jump or fall takes that long";
+  Seconds(round, 2);
+  EXPECT_EQ(round.Report().stuckInAir, 1);
+  EXPECT_EQ(Parsed(round.Report())["stuck_in_air"], 1);
+}
 
 }  // namespace
 }  // namespace wobble

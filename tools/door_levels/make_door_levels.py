@@ -113,8 +113,9 @@ def arena(lane_zs):
         decor("BannerStripe", [0, 7.4, FINISH_Z - 0.25], [WIDTH - 2, 0.5, 0.1], "#ffffff"),
     ]))
     children.append(obj("FinishLine", [0, 0.02, FINISH_Z], [WIDTH, 0.03, 1.6], components=[renderer("#ffffff")]))
+    # Solid: the feet find it by touching it, as they find any floor.
     children.append(obj("DeathCollider", [0, -20, 50], [300, 2, 300], tag="DeathCollider",
-                        components=[box_collider(trigger=True)]))
+                        components=[box_collider()]))
     checkpoints = [obj("CheckPoint 0", [0, 0.5, 4])]
     for i, z in enumerate(lane_zs):
         checkpoints.append(obj("CheckPoint %d" % (i + 1), [0, 0.5, z - 5]))
@@ -206,7 +207,12 @@ def door_dash():
 
 # ---------------------------------------------------------------- the gate round
 
-WALL_HEIGHT = 3.4  # rising walls: sunk into the floor when open
+# Rising walls close a doorway under a lintel, so a wall can only be passed while it is down (or dived
+# through while the gap above it is still wide): jumping over it or riding it up leads nowhere.
+DOORWAY_HEIGHT = 2.7  # head room under the lintel; the characters stand 2.3 tall
+LINTEL_TOP = 5.4  # out of reach of a jump from a raised wall's top
+WALL_SINK = 0.6  # a lowered wall's top below the floor, so it stays open a moment
+WALL_Z = -0.45  # the walls rise in front of the lintel, never into it: nobody is crushed between them
 GATE_HEIGHT = 3.2  # lifting gates: raised over the heads when open
 GATE_LIFT = 3.4
 GATE_THICKNESS = 0.6
@@ -220,14 +226,17 @@ def gate(index, x, width, colour, lifting, speed, up):
                     components=[{"type": "RigidBody", "fields": {"isKinematic": True}}, box_collider(),
                                 renderer(colour)])
         low, high = 0.0, GATE_LIFT
+        band_y = GATE_HEIGHT * 0.7
+        face_z = -GATE_THICKNESS / 2 - 0.02
     else:
-        piece = obj("Door_Piece_1", [0, WALL_HEIGHT / 2, 0], [width, WALL_HEIGHT, GATE_THICKNESS], layer="Ground",
-                    components=[{"type": "RigidBody", "fields": {"isKinematic": True}}, box_collider(),
-                                renderer(colour)])
-        low, high = -WALL_HEIGHT - 0.1, 0.0
+        piece = obj("Door_Piece_1", [0, DOORWAY_HEIGHT / 2, WALL_Z], [width, DOORWAY_HEIGHT, GATE_THICKNESS],
+                    layer="Ground", components=[{"type": "RigidBody", "fields": {"isKinematic": True}},
+                                                box_collider(), renderer(colour)])
+        low, high = -DOORWAY_HEIGHT - WALL_SINK, 0.0
+        band_y = DOORWAY_HEIGHT * 0.7
+        face_z = WALL_Z - GATE_THICKNESS / 2 - 0.02
     # A white band across the face, so a moving gate reads as moving.
-    band_y = (GATE_HEIGHT if lifting else WALL_HEIGHT) * 0.7
-    band = decor("Band", [0, band_y, -GATE_THICKNESS / 2 - 0.02], [width, 0.35, 0.04], "#ffffff")
+    band = decor("Band", [0, band_y, face_z], [width, 0.35, 0.04], "#ffffff")
     return obj("Gate %d" % index, [x, 0, 0], components=[
         {"type": "SlidingDoor", "fields": {"minY": low, "maxY": high, "isMoveUp": up, "moveSpeed": speed}}],
         children=[piece, band])
@@ -240,7 +249,7 @@ def gate_crash():
     for li, (z, count, width) in enumerate(GATE_LANES):
         lifting = li == len(GATE_LANES) - 1
         post = (WIDTH - count * width) / (count + 1)
-        post_height = GATE_LIFT + GATE_HEIGHT + 0.4 if lifting else WALL_HEIGHT + 0.9
+        post_height = GATE_LIFT + GATE_HEIGHT + 0.4 if lifting else LINTEL_TOP
         gates = []
         for g in range(count):
             x = -WIDTH / 2 + post + g * (width + post) + width / 2
@@ -254,6 +263,11 @@ def gate_crash():
                                  FRAME_COLOUR))
         if lifting:
             pillars.append(solid("Lintel %d" % li, [0, post_height + 0.4, z], [WIDTH, 0.8, 1.0], WALL_COLOUR))
+        else:
+            # Behind the walls' slab and sealing the doorways from above when they are up.
+            depth = 0.5 - (WALL_Z + GATE_THICKNESS / 2)
+            pillars.append(solid("Lintel %d" % li, [0, (DOORWAY_HEIGHT + LINTEL_TOP) / 2, z + 0.5 - depth / 2],
+                                 [WIDTH, LINTEL_TOP - DOORWAY_HEIGHT, depth], WALL_COLOUR))
     children = [spawns()] + children + [obj("GateLanes", children=lanes), obj("Pillars", children=pillars),
                                         fly_over()]
     return obj("Gate_Crash", components=[
