@@ -113,8 +113,9 @@ def arena(lane_zs):
         decor("BannerStripe", [0, 7.4, FINISH_Z - 0.25], [WIDTH - 2, 0.5, 0.1], "#ffffff"),
     ]))
     children.append(obj("FinishLine", [0, 0.02, FINISH_Z], [WIDTH, 0.03, 1.6], components=[renderer("#ffffff")]))
-    # Solid: the feet find it by touching it, as they find any floor.
-    children.append(obj("DeathCollider", [0, -20, 50], [300, 2, 300], tag="DeathCollider",
+    # Solid, since the feet find it by touching it as they find any floor; wide enough to catch a bot
+    # flung far off the course and thick enough that a fast fall never steps through it.
+    children.append(obj("DeathCollider", [0, -24, 50], [2000, 10, 2000], tag="DeathCollider",
                         components=[box_collider()]))
     checkpoints = [obj("CheckPoint 0", [0, 0.5, 4])]
     for i, z in enumerate(lane_zs):

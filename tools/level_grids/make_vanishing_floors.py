@@ -115,7 +115,8 @@ def intro_flyover(pivot, offset, speed, seconds):
 
 def death_collider(y, size, center_z=0.0):
     # Solid, so that the feet report the touch; the round rules decide what it does.
-    return box("DeathCollider", [0, y, center_z], [size, 2, size], tag="DeathCollider")
+    # Thick, so that a body falling fast never steps through it; its top stays 1 above y.
+    return box("DeathCollider", [0, y - 4, center_z], [size, 10, size], tag="DeathCollider")
 
 
 def write(key, doc):
@@ -235,7 +236,7 @@ def hexa_level():
     children = [
         spawn_group(spawns),
         {"name": "Floors", "children": layers},
-        death_collider(-8, 200),
+        death_collider(-8, 2000),
         # The far floor the fallen land on, drawn only: the death collider above it does the work.
         box("Abyss", [0, -8.6, 0], [span * 1.6, 0.2, span * 1.6], color="#7a3cff", collider=False),
         intro_flyover([0, HEX_LAYER_TOPS[0] / 2, 0], [0, 26, -44], 0.3, 2.5),
@@ -264,7 +265,7 @@ def hexa_level():
 # ---------------------------------------------------------------- Tip_ToeLevel
 
 TILE_SIZE = 2.6
-TILE_THICK = 0.4
+TILE_THICK = 1.0  # thick enough that a head pushed into a tile's side is pushed back out of it, not through
 TILE_PITCH = 2.9
 TILE_COLUMNS = 10
 TILE_ROWS = 12
@@ -341,7 +342,7 @@ def tip_toe_level():
         box("FinishArch", [0, 5.5, FINISH_Z], [2 * COURSE_HALF_WIDTH + 1.2, 1, 1], color="#ff4fa3",
             collider=False),
     ] + rails + [
-        death_collider(-8, 240, mid_z),
+        death_collider(-8, 2000, mid_z),
         box("Abyss", [0, -8.6, mid_z], [260, 0.2, 260], color="#36d6ff", collider=False),
         intro_flyover([0, 0, mid_z], [0, 24, -40], 0.3, 2.5),
     ]
