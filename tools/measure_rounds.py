@@ -16,16 +16,18 @@ import statistics
 import subprocess
 import sys
 
-LEVELS = os.environ.get("LEVELS", "DoorDash-Level,Gate_Crash,Hexa-Level,Tip_ToeLevel").split(",")
+LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel"]
 DIFFICULTIES = [100, 0]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def run_one(wobble, level, seed, difficulty, stand):
+def run_one(wobble, level, seed, difficulty, stand, skill):
     cmd = [wobble, "--headless", "--level", level, "--autoplay", "--seed", str(seed), "--difficulty",
            str(difficulty)]
     if stand:
         cmd.append("--stand")
+    if skill is not None:
+        cmd += ["--skill", str(skill)]
     try:
         out = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
     except subprocess.TimeoutExpired:
@@ -73,6 +75,7 @@ def summarize(runs):
         "rt_median": statistics.median([r["realtime_factor"] for r in ok]) if ok else 0,
         "positions_ok": sum(positions_ok(r) for r in ok),
         "finite": sum(finite(r) and r.get("nonfinite_bodies", 0) == 0 for r in ok),
+        "stuck": sum(r.get("stuck_in_air", 0) for r in ok),
         "elimination_round": bool(elim),
     }
 
@@ -84,13 +87,15 @@ def main():
     ap.add_argument("--first-seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--stand", action="store_true", help="the player only presses play; the bots race alone")
+    ap.add_argument("--skill", type=float, help="the autoplayer's skill, 0..1 (the game's own default if not given)")
+    ap.add_argument("--levels", default=",".join(LEVELS), help="comma-separated level keys")
     ap.add_argument("--json", help="also write every run's report to this file")
     args = ap.parse_args()
 
     if not os.access(args.wobble, os.X_OK):
         sys.exit("measure_rounds: no game at %s (build it first)" % args.wobble)
     levels = []
-    for level in LEVELS:
+    for level in args.levels.split(","):
         if os.path.exists(os.path.join(ROOT, "assets", "templates", level + ".json")):
             levels.append(level)
         else:
@@ -100,17 +105,17 @@ def main():
             for seed in range(args.first_seed, args.first_seed + args.seeds)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = [pool.submit(run_one, args.wobble, l, s, d, args.stand) for l, s, d in jobs]
+        futures = [pool.submit(run_one, args.wobble, l, s, d, args.stand, args.skill) for l, s, d in jobs]
         for f in concurrent.futures.as_completed(futures):
             results.append(f.result())
     if args.json:
         with open(args.json, "w") as out:
             json.dump(sorted(results, key=lambda r: (r["level"], -r["difficulty"], r["seed"])), out, indent=1)
 
-    player = "standing" if args.stand else "autoplayed"
+    player = "standing" if args.stand else "autoplayed" + ("" if args.skill is None else " at skill %g" % args.skill)
     print("Rounds over %d seeds per difficulty, player %s, %d runs at a time" % (args.seeds, player, args.jobs))
     head = ("level", "diff", "runs", "by rule", "wins", "seats by bots", "bots qual", "bots elim",
-            "end s med", "end s max", "rt min", "rt med", "pos ok", "finite", "errors")
+            "end s med", "end s max", "rt min", "rt med", "pos ok", "finite", "stuck in air", "errors")
     rows = []
     for level in levels:
         for d in DIFFICULTIES:
@@ -120,7 +125,7 @@ def main():
                          str(s["wins"]), seats, "%.1f" % s["bots_qualified"], "%.1f" % s["bots_eliminated"],
                          "%.1f" % s["end_s"], "%.1f" % s["max_end_s"], "%.1f" % s["rt_min"],
                          "%.1f" % s["rt_median"], "%d/%d" % (s["positions_ok"], s["runs"]), "%d/%d" % (s["finite"], s["runs"]),
-                         str(s["errors"])))
+                         str(s["stuck"]), str(s["errors"])))
     widths = [max(len(h), *(len(r[i]) for r in rows)) if rows else len(h) for i, h in enumerate(head)]
     print("  ".join(h.ljust(w) for h, w in zip(head, widths)))
     for r in rows:

@@ -159,7 +159,7 @@ def level_fields(kind, name, checkpoints):
 DOOR_HEIGHT = 3.2
 DOOR_THICKNESS = 0.4
 # z of the lane, doors across it, doors that open
-DOOR_LANES = [(22, 6, 3), (42, 5, 2), (62, 8, 3), (82, 4, 1)]
+DOOR_LANES = [(22, 6, 2), (42, 5, 1), (62, 8, 2), (82, 4, 1)]
 
 
 def door(index, x, width, colour):

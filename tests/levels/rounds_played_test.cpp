@@ -1,0 +1,122 @@
+// Whole rounds of the door, gate, hexagon and tile levels, played headless by the autoplayer with a seeded
+// generator: each ends by its own rule, hands out every position once, and a tournament section keeps
+// only the characters that went through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "core/level_manager.hpp"
+#include "platform/runtime/app.hpp"
+#include "platform/runtime/log.hpp"
+#include "platform/runtime/random.hpp"
+#include "platform/store/preference_store.hpp"
+#include "round/autoplay.hpp"
+#include "round/game_controller.hpp"
+#include "round/headless_round.hpp"
+
+namespace wobble {
+namespace {
+
+struct PlayedCase {
+  const char* level;
+  unsigned seed;
+  float difficulty;
+};
+
+class RoundsPlayedTest : public ::testing::TestWithParam<PlayedCase> {
+ protected:
+  void SetUp() override {
+    Prefs::UseMemoryOnly();
+    Log::SetEcho(false);
+    Random::InitState(GetParam().seed);
+  }
+  void TearDown() override {
+    Autoplay::DetachFromGameplayScenes();
+    GameController::DeveloperLevelKey.clear();
+    Log::SetEcho(true);
+  }
+
+  static bool IsPermutation(std::vector<int> positions) {
+    std::vector<int> expected(positions.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    std::sort(positions.begin(), positions.end());
+    return positions == expected;
+  }
+
+  App app{AppOptions{.virtualClock = true}};
+};
+
+TEST_P(RoundsPlayedTest, EndsByItsOwnRuleWithEveryPositionHandedOutOnce) {
+  const PlayedCase& c = GetParam();
+  const RoundReport r = HeadlessRound(app, {.level = c.level, .difficulty = c.difficulty}).Run();
+  ASSERT_TRUE(r.endedByRule) << c.level << " was given up after " << r.gameSeconds << " s";
+  EXPECT_LE(r.gameSeconds, 180);
+  EXPECT_EQ(r.nonFiniteBodies, 0);
+  ASSERT_EQ(r.positions.size(), 20u);
+  EXPECT_TRUE(IsPermutation(r.positions)) << c.level;
+  EXPECT_EQ(r.positions.front(), r.playerPosition);
+  if (r.seats > 0) {  // a race: the seats go to the first arrivals
+    EXPECT_LE(r.botsQualified, r.seats);
+    if (r.result == "win")
+      EXPECT_LE(r.playerPosition, r.seats);
+    else
+      EXPECT_EQ(r.botsQualified, r.seats) << "a race is lost when the bots have taken every seat";
+  } else {  // an elimination round: won when enough others are out, lost when the player falls first
+    if (r.result == "win")
+      EXPECT_GE(r.botsEliminated, r.eliminationLimit);
+    else
+      EXPECT_GT(r.playerPosition, static_cast<int>(r.positions.size()) - r.eliminationLimit);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, RoundsPlayedTest,
+    ::testing::Values(PlayedCase{"DoorDash-Level", 3, 100}, PlayedCase{"Gate_Crash", 5, 0},
+                      PlayedCase{"Hexa-Level", 2, 100}, PlayedCase{"Tip_ToeLevel", 7, 100}),
+    [](const auto& info) {
+      std::string name = info.param.level;
+      name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !isalnum(ch); }), name.end());
+      return name;
+    });
+
+class TournamentSectionTest : public RoundsPlayedTest {};
+
+TEST_P(TournamentSectionTest, KeepsOnlyThoseWhoWentThroughWhenThePlayerQualifies) {
+  const PlayedCase& c = GetParam();
+  HeadlessRound round(app, {.level = c.level, .difficulty = c.difficulty});
+  round.Begin();
+  round.Step();
+  LevelManager* lm = LevelManager::Instance();
+  ASSERT_NE(lm, nullptr);
+  lm->IsTournmentMode = true;  // the first section of a tournament, set before the level starts
+  lm->SectionNumber = 1;
+  while (round.Step()) {
+  }
+  const RoundReport r = round.Report();
+  ASSERT_TRUE(r.endedByRule);
+  if (r.result != "win") {
+    // Out of the tournament: nothing is pruned and the tournament does not move on.
+    EXPECT_EQ(lm->AllPlayersInfo.size(), 20u);
+    EXPECT_EQ(lm->SectionNumber, 1);
+    return;
+  }
+  ASSERT_EQ(lm->AllPlayersInfo.size(), static_cast<size_t>(r.seats)) << "only the seats go on";
+  std::vector<int> kept;
+  for (const auto& info : lm->AllPlayersInfo) kept.push_back(info->_Position);
+  EXPECT_TRUE(IsPermutation(kept)) << "those who went on are the first " << r.seats;
+  EXPECT_EQ(lm->SectionNumber, 2);
+}
+
+// The autoplayer beats the door and gate bots in nearly every round (they are knocked back by closed doors
+// and turn back at walls), so these seeds show the qualifying side; a loss would still be checked above.
+INSTANTIATE_TEST_SUITE_P(Levels, TournamentSectionTest,
+                         ::testing::Values(PlayedCase{"DoorDash-Level", 11, 100},
+                                           PlayedCase{"Gate_Crash", 12, 100}),
+                         [](const auto& info) {
+                           return std::string(info.param.level[0] == 'D' ? "DoorDash" : "GateCrash");
+                         });
+
+}  // namespace
+}  // namespace wobble
