@@ -15,7 +15,6 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene.hpp"
@@ -229,7 +228,7 @@ std::optional<Vec3> Autoplay::DoorGoal(const Vec3& at) {
     }
     float nearest = 1e9f;
     for (int d : candidates) {
-      const float gap = std::abs(doors.GetChild(d)->position().x - at.x) + Random::Range(0.0f, 1.0f);
+      const float gap = std::abs(doors.GetChild(d)->position().x - at.x);
       if (gap < nearest) {
         nearest = gap;
         door_ = d;
@@ -307,7 +306,7 @@ void Autoplay::Run(VelkController& body) {
   // Between corrections it keeps the way it chose, as a thumb on a stick does.
   planTimer_ -= dt;
   if (planTimer_ > 0 && heading_ != Vec3(0) && !wantJump) {
-    Steer(body, 0);
+    Steer(body, false);
     return;
   }
   planTimer_ = reactionSeconds();
