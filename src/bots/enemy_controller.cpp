@@ -34,6 +34,9 @@ constexpr int Mask(int layer) {
   return 1 << layer;
 }
 
+// A hit surface facing up more steeply than this is floor (or a slope to walk up), not a wall.
+constexpr float kFloorNormalY = 0.7f;
+
 // The kind the ray lengths follow: the loaded level's, or the bot's own outside a round.
 MovementType LoadedKind(MovementType fallback) {
   GameController* gc = GameController::Instance();
@@ -137,7 +140,15 @@ bool EnemyController::ForwardWallHit(RaycastHit* hit) {
     default:
       break;
   }
-  return CastForward(length, kLevelLayer, hit);
+  // The floor under a stumbling or fallen bot is no wall ahead: surfaces facing up are passed over, or a bot
+  // lying face down would keep turning back.
+  for (const RaycastHit& h : Physics::RaycastAll(CompPosition(), RootForward(), length, Mask(kLevelLayer),
+                                                 QueryTriggerInteraction::Ignore))
+    if (h.normal.y < kFloorNormalY) {
+      if (hit) *hit = h;
+      return true;
+    }
+  return false;
 }
 
 bool EnemyController::CheckForwardWall() {

@@ -122,6 +122,21 @@ TEST_F(BotTest, ChanceRollSucceedsAboutDifficultyPercent) {
 
 // ---------------------------------------------------------------- rays
 
+TEST_F(BotTest, AFloorUnderAFallenBotIsNoWallButAWallAcrossItsRayStillIs) {
+  Floor();
+  EnemyController* bot = Bot(M::DoorDash, Vec3(0, 0.5f, 0), 90);
+  // Pitched 70 degrees forward, as a bot that tripped: the 1-unit ray meets the floor 0.53 ahead.
+  Transform& root = Body(bot).Root->transform();
+  root.SetRotation(Math::Euler(70, 0, 0) * root.rotation());
+  Physics::SyncTransforms();
+  EXPECT_FALSE(bot->CheckForwardWall()) << "the floor faces up: not a wall";
+  // A kerb right in front of it: the ray meets its face, 0.1 ahead, before the floor.
+  SceneObject* step = Box("Kerb", Vec3(0, 0.3f, 0.2f), Vec3(4, 0.6f, 0.2f), Layers::kGround);
+  Physics::SyncTransforms();
+  EXPECT_TRUE(bot->CheckForwardWall());
+  Destroy(step);
+}
+
 TEST_F(BotTest, ForwardWallRayLengthFollowsTheLoadedKind) {
   struct Case {
     M kind;
