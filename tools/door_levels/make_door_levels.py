@@ -15,8 +15,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "templates"))
 
 WIDTH = 24.0  # between the side walls
-FINISH_Z = 100.0
-FLOOR_END_Z = 112.0
+FINISH_Z = 112.0
+FLOOR_END_Z = 124.0
 FLOOR_DEPTH = 4.0  # deep enough to hide a rising wall
 
 # Bright, one per door or gate in turn.
@@ -135,7 +135,7 @@ def fly_over():
         {"type": "RotateAroundParent",
          "fields": {"rotationAngleSpeed": 0.45, "direction": 1, "destroyAfterLoop": True, "destroyTime": 1.5}},
     ])
-    return obj("CamPivot", [0, 0, 50], children=[camera])
+    return obj("CamPivot", [0, 0, 56], children=[camera])
 
 
 def level_fields(kind, name, checkpoints):
@@ -158,8 +158,9 @@ def level_fields(kind, name, checkpoints):
 
 DOOR_HEIGHT = 3.2
 DOOR_THICKNESS = 0.4
-# z of the lane, doors across it, doors that open
-DOOR_LANES = [(22, 6, 2), (42, 5, 1), (62, 8, 2), (82, 4, 1)]
+# z of the lane, doors across it, doors that open. Lanes lie 24 apart: a bot through a door runs straight
+# on for 2 s before it picks its next door, and should not meet the next lane blind.
+DOOR_LANES = [(22, 6, 2), (46, 5, 1), (70, 8, 2), (94, 4, 1)]
 
 
 def door(index, x, width, colour):
@@ -186,7 +187,7 @@ def door_dash():
         # children are doors only.
         frames.append(solid("Lintel %d" % li, [0, DOOR_HEIGHT + 0.4, z], [WIDTH, 0.8, 0.8], FRAME_COLOUR))
     # A slow two-armed sweeper between the last two lanes, clear of the walls and of the doors.
-    sweeper = obj("Sweeper", [0, 0, 72], children=[
+    sweeper = obj("Sweeper", [0, 0, 82], children=[
         decor("Hub", [0, 0.6, 0], [1.6, 0.6, 1.6], "#ffffff", mesh="cylinder"),
         obj("Arms", [0, 0.55, 0], layer="Obstacles", components=[
             {"type": "HurdlesRotations", "fields": {"RotateSpeed": 45, "IsYAxesRotation": True}}], children=[
