@@ -219,7 +219,7 @@ GATE_HEIGHT = 3.2  # lifting gates: raised over the heads when open
 GATE_LIFT = 3.4
 GATE_THICKNESS = 0.6
 # z of the lane, gates across it, gate width; the last lane lifts its gates, the others raise walls
-GATE_LANES = [(24, 5, 3.4), (46, 6, 2.8), (68, 4, 4.2), (88, 5, 3.4)]
+GATE_LANES = [(24, 4, 4.2), (46, 4, 4.2), (68, 3, 5.6), (88, 4, 4.2)]
 
 
 def gate(index, x, width, colour, lifting, speed, up):
