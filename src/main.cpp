@@ -5,7 +5,7 @@
 //   --frames N         run N frames and quit
 //   --scene NAME       start in this scene instead of the splash screen
 //   --screenshot FILE  write a PNG of the window after --frames frames (10 unless given), then quit; the
-//                      frames run on the virtual clock, so frame N shows N/60 s of play
+//                      frames run on the virtual clock, 1/60 s of game time each (the level's load included)
 //   --stats            print the renderer's counters and mean frame time as one JSON line at the end
 //   --level KEY        play one normal round of the level template KEY (starts in _GamePlay)
 //   --autoplay         the autoplayer runs the player; with --headless and --level, one round is played to
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   if (!opt.screenshot.empty() && opt.frames < 0) opt.frames = 10;
   bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request
 
-  // A screenshot is taken a number of frames in: on the virtual clock those are 1/60 s of play each, however
+  // A screenshot is taken a number of frames in: on the virtual clock each is 1/60 s of game time, however
   // slowly the frames are drawn.
   wobble::App app(wobble::AppOptions{.virtualClock = opt.headless || !opt.screenshot.empty()});
   // After the App: starting it drops earlier scene subscriptions.

@@ -5,7 +5,8 @@ Each run is `wobble --headless --level KEY --autoplay --seed N --difficulty P` (
 autoplayer only presses play so that the bots race alone). A level whose template is not in
 assets/templates/ is skipped.
 
-    tools/measure_rounds.py [--wobble build/wobble] [--seeds 10] [--jobs 4] [--stand] [--json FILE]
+    tools/measure_rounds.py [--wobble build/wobble] [--seeds 10] [--first-seed 1] [--jobs 4] [--stand]
+                            [--skill S] [--levels A,B] [--json FILE]
 """
 import argparse
 import concurrent.futures
@@ -91,6 +92,8 @@ def main():
     ap.add_argument("--levels", default=",".join(LEVELS), help="comma-separated level keys")
     ap.add_argument("--json", help="also write every run's report to this file")
     args = ap.parse_args()
+    if args.skill is not None and not 0 <= args.skill <= 1:
+        ap.error("--skill takes a number from 0 to 1")
 
     if not os.access(args.wobble, os.X_OK):
         sys.exit("measure_rounds: no game at %s (build it first)" % args.wobble)

@@ -76,9 +76,10 @@ void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, Fo
   body->AddForce(d * force, mode);
 }
 
-void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody) {
+void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody,
+               bool theyPushToo) {
   // Any fixed order of the two will do: the push is the same whichever gives it.
-  if (!std::less<const Component*>()(&mine, &theirs)) return;
+  if (theyPushToo && !std::less<const Component*>()(&mine, &theirs)) return;
   const Vec3 d = Math::Normalized(mine.transform().position() - theirs.transform().position());
   if (myBody) myBody->AddForce(d * 50.0f, ForceMode::VelocityChange);
   if (theirBody) theirBody->AddForce(-d * 50.0f, ForceMode::VelocityChange);
@@ -134,7 +135,7 @@ void BodyImpact::OnCollisionEnter(const Collision& c) {
   }
   // Parts of two characters bounce apart rather than sinking into each other.
   if (BodyImpact* theirs = other->GetComponent<BodyImpact>(); theirs && theirs != this)
-    PushApart(*this, rb.get(), *theirs, other->GetComponent<RigidBody>());
+    PushApart(*this, rb.get(), *theirs, other->GetComponent<RigidBody>(), true);
   if (other->CompareTag("Rotator")) {
     Sound(v, &SoundManager::FastHit);
     HitWindow();

@@ -33,9 +33,11 @@ void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, Fo
 // left stretched across the jump.
 void MoveRoot(VelkController& v, const Vec3& target);
 // Two touching parts of different characters bounce apart: a velocity change of 50 on each, away from the
-// other. Both parts hear of the touch and call this; only one of the two calls pushes, so that each touch
-// is one push (pushed twice, crowds flung each other out of the course).
-void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody);
+// other. Both parts hear of the touch; when the other part's handler pushes too (theyPushToo), only one of
+// the two calls pushes, so that each touch is one push (pushed twice, crowds flung each other out of the
+// course).
+void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody,
+               bool theyPushToo);
 // The Root's rigid body, null when the character has none.
 RigidBody* RootBody(const VelkController& v);
 

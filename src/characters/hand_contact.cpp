@@ -80,9 +80,11 @@ void HandContact::OnCollisionEnter(const Collision& c) {
       }
     }
   }
-  // Two bots' hands bounce apart instead of tangling.
-  if (HandContact* theirs = other->GetComponent<HandContact>(); theirs && theirs != this)
-    PushApart(*this, rb.get(), *theirs, theirs->rb.get());
+  // A bot's hand bounces off another hand instead of tangling; the player's hand leaves that to the bot's.
+  if (HandContact* theirs = other->GetComponent<HandContact>(); theirs && theirs != this) {
+    const VelkController* owner = theirs->Velk_Player.get();
+    PushApart(*this, rb.get(), *theirs, theirs->rb.get(), owner && !owner->useControls);
+  }
 }
 
 void HandContact::Update() {

@@ -43,6 +43,7 @@ void SquareTile::PatformDisappearTrigger(AudioSource* source) {
   MeshRenderer* look = renderer();
   if (_IsInPath) {
     if (look && WhiteMat) look->material = WhiteMat;
+    revealed_ = true;
     return;
   }
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(source, s->Counter, 1);

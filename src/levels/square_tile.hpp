@@ -21,6 +21,8 @@ class SquareTile : public Component {
   bool CanStartTriggering = true;
 
   void PatformDisappearTrigger(AudioSource* source);
+  // Whether it shows white: a path tile somebody has stepped on, which anybody watching can see.
+  bool IsRevealed() const { return revealed_; }
   // The next tile for a bot that came from lastTile (null for none): a skilled bot keeps to the hidden
   // path, the others take any neighbour that is not behind.
   SquareTile* GetNextPlatform(SquareTile* lastTile);
@@ -33,6 +35,8 @@ class SquareTile : public Component {
 
  private:
   MeshRenderer* renderer();
+
+  bool revealed_ = false;
 };
 
 }  // namespace wobble

@@ -10,6 +10,7 @@
 #include "levels/fall_mountain.hpp"
 #include "levels/finish_rule.hpp"
 #include "levels/gate_crash.hpp"
+#include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/layers.hpp"
@@ -57,6 +58,9 @@ constexpr float kReactionSlow = 0.35f, kReactionQuick = 0.05f;
 // passed once its COMP is this far beyond it.
 constexpr float kLineUpDistance = 1.5f;
 constexpr float kLanePassed = 0.6f;
+// Tile round: the white tiles it follows lie at least this far ahead and within this reach.
+constexpr float kWhiteTileAhead = 0.8f;
+constexpr float kWhiteTileReach = 4.5f;
 
 // The lanes of the door or gate round being played, if it is one.
 const std::vector<Ref<Transform>>* LanesOfRound() {
@@ -183,6 +187,7 @@ Vec3 Autoplay::Goal(const Vec3& at) {
   }
   if (!finish_) return wander_;
   if (std::optional<Vec3> door = DoorGoal(at)) return *door;
+  if (std::optional<Vec3> tile = WhiteTileGoal(at)) return *tile;
   const Vec3 f = finish_->position();
   // Aim a little past the line, across at its centre, and never backwards once level with it.
   const Vec3 to(f.x - at.x, 0, std::max(f.z + 3 - at.z, 1.0f));
@@ -236,12 +241,33 @@ std::optional<Vec3> Autoplay::DoorGoal(const Vec3& at) {
     }
   }
   const Vec3 door = doors.GetChild(door_)->position();
-  const float halfWidth =
-      0.5f * std::abs(count > 1 ? doors.GetChild(1)->position().x - doors.GetChild(0)->position().x : 2.0f);
-  const bool linedUp = std::abs(at.x - door.x) < 0.5f * halfWidth;
+  // Lined up: within a quarter of the spacing of the lane's doors (the first two are neighbours).
+  const float doorSpacing =
+      std::abs(count > 1 ? doors.GetChild(1)->position().x - doors.GetChild(0)->position().x : 4.0f);
+  const bool linedUp = std::abs(at.x - door.x) < 0.25f * doorSpacing;
   const Vec3 target = linedUp || at.z > door.z - kLineUpDistance * 0.5f ? door + Vec3(0, 0, 2)
                                                                         : door - Vec3(0, 0, kLineUpDistance);
   return Flat(target - at);
+}
+
+std::optional<Vec3> Autoplay::WhiteTileGoal(const Vec3& at) const {
+  TipToeLevel* level = TipToeLevel::Instance();
+  if (!level) return std::nullopt;
+  // The nearest white tile in the next row or two ahead, not far to the side: somebody got that far on it.
+  const SquareTile* best = nullptr;
+  float nearest = kWhiteTileReach;
+  for (const Ref<SquareTile>& tile : level->_AllSquareTiles) {
+    if (!tile || !tile->IsRevealed()) continue;
+    const Vec3 d = tile->transform().position() - at;
+    if (d.z < kWhiteTileAhead || d.z > kWhiteTileReach || std::abs(d.x) > kWhiteTileReach) continue;
+    const float gap = glm::length(Vec3(d.x, 0, d.z));
+    if (gap < nearest) {
+      nearest = gap;
+      best = tile.get();
+    }
+  }
+  if (!best) return std::nullopt;
+  return Flat(best->transform().position() - at);
 }
 
 void Autoplay::GiveUpDoor() {

@@ -6,7 +6,8 @@
 //
 // It plays like an average player, not a perfect one: it does not push the stick all the way, it corrects
 // its course a few times a second rather than every frame, and in the door round it cannot tell a locked
-// door from one that opens, so it tries the door ahead and moves on to the next one when it holds.
+// door from one that opens, so it tries the door ahead and moves on to the next one when it holds; in the
+// tile round it follows the white tiles others have shown and otherwise tries the tile in front.
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ class Autoplay : public Component {
   float StepAhead = 1.6f;       // where it probes for floor before stepping on
   float FarStepAhead = 4.0f;    // the far side of a gap it would jump
   float FloorDepth = 6.0f;      // floor further down than this counts as a drop
-  float StuckSeconds = 1.5f;    // without progress this long, it jumps and tries another side
+  float StuckSeconds = 1.5f;    // without progress this long it tries the next door, or jumps and turns aside
   bool StandStill = false;      // presses play, then leaves the player standing (to watch the bots alone)
   float Skill = kAverageSkill;  // 0..1: how far it pushes the stick and how quickly it corrects its course
 
@@ -74,6 +75,8 @@ class Autoplay : public Component {
   // The door round: the way to the door it tries in the next lane, or nothing past the last lane.
   std::optional<Vec3> DoorGoal(const Vec3& at);
   void GiveUpDoor();
+  // The tile round: the way to the nearest white tile just ahead, the hidden path as far as it shows.
+  std::optional<Vec3> WhiteTileGoal(const Vec3& at) const;
   void Write(float v, float h, float j);
 
   float vertical_ = 0, horizontal_ = 0, jump_ = 0;

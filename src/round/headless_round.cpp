@@ -81,6 +81,8 @@ void HeadlessRound::Begin() {
   begun_ = true;
   finished_ = ended_ = reachedRound_ = false;
   loadedAt_ = playStart_ = endTime_ = -1;
+  airborne_.clear();
+  stuck_.clear();
   if (options_.autoplay) {
     Autoplay::AttachToGameplayScenes(options_.standStill, options_.skill);
     attachedAutoplay_ = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "round/autoplay.hpp"
+
 namespace wobble {
 
 class App;
@@ -36,13 +38,13 @@ struct RoundReport {
 struct HeadlessRoundOptions {
   std::string level;
   bool autoplay = true;
-  bool standStill = false;            // the autoplayer presses play only: the bots race alone
-  float skill = 0.5f;                 // the autoplayer's, 0..1 (an average player)
-  std::optional<float> difficulty{};  // the roster's difficulty for this round, 0..100
-  float giveUpSeconds = 180;          // of play
-  float startGraceSeconds = 30;       // from the level's arrival to the start of play
-  float loadWallSeconds = 20;         // real time the template may take to load
-  float settleSeconds = 2;            // after the end, for the last positions to be handed out
+  bool standStill = false;                // the autoplayer presses play only: the bots race alone
+  float skill = Autoplay::kAverageSkill;  // the autoplayer's, 0..1
+  std::optional<float> difficulty{};      // the roster's difficulty for this round, 0..100
+  float giveUpSeconds = 180;              // of play
+  float startGraceSeconds = 30;           // from the level's arrival to the start of play
+  float loadWallSeconds = 20;             // real time the template may take to load
+  float settleSeconds = 2;                // after the end, for the last positions to be handed out
 };
 
 // Sets the roster's difficulty (0..100) in every gameplay scene loaded from now on, before its level starts.

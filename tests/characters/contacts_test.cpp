@@ -518,11 +518,26 @@ TEST_F(ContactsTest, BotHandsHoldOnlyOtherUprightCharactersAndBounceApart) {
   EXPECT_FALSE(handA->hasJoint);
   EXPECT_TRUE(b->_GotHit) << "the throw finds the held character from the held body";
 
-  Frames(1);
-  handA->OnCollisionEnter(Touch(handB->gameObject(), Vec3(1, 0, 0)));
-  Frames(1);
-  EXPECT_NEAR(handA->rb->velocity().x, -50, 1);
-  EXPECT_NEAR(handB->rb->velocity().x, 50, 1);
+  // Both hands hear of a touch; together they give one push of 50, whichever hears first, and the same
+  // when one of them is the player's, whose hand leaves the bouncing to the bot's.
+  for (bool playerFirst : {false, true}) {
+    for (bool reversed : {false, true}) {
+      VelkController* c = Character(playerFirst);
+      VelkController* d = Character(false, Vec3(2, 0, 0));
+      HandContact* handC = makeHand(c, Vec3(10.9f, 0, 0));
+      HandContact* handD = makeHand(d, Vec3(11.1f, 0, 0));
+      Frames(1);
+      if (reversed) handD->OnCollisionEnter(Touch(handC->gameObject(), Vec3(11, 0, 0)));
+      handC->OnCollisionEnter(Touch(handD->gameObject(), Vec3(11, 0, 0)));
+      if (!reversed) handD->OnCollisionEnter(Touch(handC->gameObject(), Vec3(11, 0, 0)));
+      Frames(1);
+      EXPECT_NEAR(handC->rb->velocity().x, -50, 1) << "player " << playerFirst << " reversed " << reversed;
+      EXPECT_NEAR(handD->rb->velocity().x, 50, 1) << "player " << playerFirst << " reversed " << reversed;
+      Destroy(c->gameObject());
+      Destroy(d->gameObject());
+      Frames(1);
+    }
+  }
 }
 
 }  // namespace

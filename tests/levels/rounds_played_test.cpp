@@ -19,6 +19,13 @@
 namespace wobble {
 namespace {
 
+bool IsPermutation(std::vector<int> positions) {
+  std::vector<int> expected(positions.size());
+  std::iota(expected.begin(), expected.end(), 1);
+  std::sort(positions.begin(), positions.end());
+  return positions == expected;
+}
+
 struct PlayedCase {
   const char* level;
   unsigned seed;
@@ -36,13 +43,6 @@ class RoundsPlayedTest : public ::testing::TestWithParam<PlayedCase> {
     Autoplay::DetachFromGameplayScenes();
     GameController::DeveloperLevelKey.clear();
     Log::SetEcho(true);
-  }
-
-  static bool IsPermutation(std::vector<int> positions) {
-    std::vector<int> expected(positions.size());
-    std::iota(expected.begin(), expected.end(), 1);
-    std::sort(positions.begin(), positions.end());
-    return positions == expected;
   }
 
   App app{AppOptions{.virtualClock = true}};
@@ -81,11 +81,34 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-class TournamentSectionTest : public RoundsPlayedTest {};
+struct SectionCase {
+  const char* level;
+  unsigned seed;
+  float difficulty;
+  bool standStill;  // the player stands: the bots take every seat
+  bool qualifies;   // what the case is there to show
+};
 
-TEST_P(TournamentSectionTest, KeepsOnlyThoseWhoWentThroughWhenThePlayerQualifies) {
-  const PlayedCase& c = GetParam();
-  HeadlessRound round(app, {.level = c.level, .difficulty = c.difficulty});
+class TournamentSectionTest : public ::testing::TestWithParam<SectionCase> {
+ protected:
+  void SetUp() override {
+    Prefs::UseMemoryOnly();
+    Log::SetEcho(false);
+    Random::InitState(GetParam().seed);
+  }
+  void TearDown() override {
+    Autoplay::DetachFromGameplayScenes();
+    GameController::DeveloperLevelKey.clear();
+    Log::SetEcho(true);
+  }
+  App app{AppOptions{.virtualClock = true}};
+};
+
+TEST_P(TournamentSectionTest, KeepsOnlyThoseWhoWentThrough) {
+  const SectionCase& c = GetParam();
+  // A sharp player against the weakest bots qualifies; a player who stands does not.
+  HeadlessRound round(app,
+                      {.level = c.level, .standStill = c.standStill, .skill = 1, .difficulty = c.difficulty});
   round.Begin();
   round.Step();
   LevelManager* lm = LevelManager::Instance();
@@ -96,7 +119,8 @@ TEST_P(TournamentSectionTest, KeepsOnlyThoseWhoWentThroughWhenThePlayerQualifies
   }
   const RoundReport r = round.Report();
   ASSERT_TRUE(r.endedByRule);
-  if (r.result != "win") {
+  ASSERT_EQ(r.result, c.qualifies ? "win" : "lose");
+  if (!c.qualifies) {
     // Out of the tournament: nothing is pruned and the tournament does not move on.
     EXPECT_EQ(lm->AllPlayersInfo.size(), 20u);
     EXPECT_EQ(lm->SectionNumber, 1);
@@ -109,13 +133,11 @@ TEST_P(TournamentSectionTest, KeepsOnlyThoseWhoWentThroughWhenThePlayerQualifies
   EXPECT_EQ(lm->SectionNumber, 2);
 }
 
-// The autoplayer beats the door and gate bots in nearly every round (they are knocked back by closed doors
-// and turn back at walls), so these seeds show the qualifying side; a loss would still be checked above.
 INSTANTIATE_TEST_SUITE_P(Levels, TournamentSectionTest,
-                         ::testing::Values(PlayedCase{"DoorDash-Level", 11, 100},
-                                           PlayedCase{"Gate_Crash", 12, 100}),
+                         ::testing::Values(SectionCase{"Gate_Crash", 12, 0, false, true},
+                                           SectionCase{"DoorDash-Level", 11, 100, true, false}),
                          [](const auto& info) {
-                           return std::string(info.param.level[0] == 'D' ? "DoorDash" : "GateCrash");
+                           return std::string(info.param.qualifies ? "Qualifies" : "StandsAside");
                          });
 
 }  // namespace

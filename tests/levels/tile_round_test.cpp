@@ -268,10 +268,12 @@ TEST_F(TileRoundTest, PathTileTurnsWhiteEveryTimeAndStays) {
   tile->_IsInPath = true;
   Frames(1);
   auto* renderer = tile->GetComponent<MeshRenderer>();
+  EXPECT_FALSE(tile->IsRevealed()) << "nobody has stepped on it";
   for (int landing = 0; landing < 2; ++landing) {
     renderer->material = nullptr;
     tile->PatformDisappearTrigger(nullptr);
     EXPECT_EQ(renderer->material, white) << "landing " << landing;
+    EXPECT_TRUE(tile->IsRevealed()) << "what the others can see";
     EXPECT_FALSE(tile->_IsTriggered);
     Frames(30);
     EXPECT_NE(tile->GetComponent<BoxCollider>(), nullptr);
@@ -289,6 +291,7 @@ TEST_F(TileRoundTest, FakeTileDropsItsColliderAtOnceAndFadesItsOwnCopy) {
   ASSERT_TRUE(down().has_value());
   tile->PatformDisappearTrigger(nullptr);
   EXPECT_TRUE(tile->_IsTriggered);
+  EXPECT_FALSE(tile->IsRevealed());
   EXPECT_FALSE(down().has_value()) << "gone from the world in the same step as the landing";
   auto* renderer = object->GetComponent<MeshRenderer>();
   EXPECT_EQ(renderer->material, fade);

@@ -11,6 +11,8 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/door_dash_level.hpp"
+#include "levels/square_tile.hpp"
+#include "levels/tip_toe_level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
@@ -341,11 +343,12 @@ TEST_F(AutoplayTest, InTheDoorRoundItTriesTheNearestDoorAndFollowsTheOthersThrou
   // Somebody got through door 2: once door 0 holds it goes there, past the nearer door 1.
   level->LaneOpened[0] = true;
   level->OpenDoorLanes[0].LanesOpenDoorsIndexes = {2};
-  Seconds(round, brain.StuckSeconds + 0.5f);
+  // Checked half a second after each give-up: the first came 1.5 s after the body stopped.
+  Seconds(round, brain.StuckSeconds);
   EXPECT_EQ(brain.targetDoor(), 2);
   EXPECT_LT(brain.heading().x, -0.1f);
   // Door 2 holds too (the body cannot move): back to the untried door 1.
-  Seconds(round, brain.StuckSeconds + 0.5f);
+  Seconds(round, brain.StuckSeconds);
   EXPECT_EQ(brain.targetDoor(), 1);
 }
 
@@ -364,6 +367,37 @@ TEST_F(AutoplayTest, ACharacterHangingClearOfAnyFloorIsReportedStuckInTheAir) {
   Seconds(round, 2);
   EXPECT_EQ(round.Report().stuckInAir, 1);
   EXPECT_EQ(Parsed(round.Report())["stuck_in_air"], 1);
+}
+
+TEST_F(AutoplayTest, InTheTileRoundItFollowsTheWhiteTilesOthersShowed) {
+  HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
+  GameController& gc = Loaded(round);
+  Seconds(round, 4.0f);
+  ASSERT_TRUE(gc.IsRoundRunning());
+  VelkController& body = *gc._Player;
+  body.SetEnabled(false);
+  body.Velk_Parts.clear();
+  const Vec3 at(0, 1.2f, -100);
+  body.COMP->SetPosition(at);
+  Box("Floor", at + Vec3(0, -1.7f, 10), {30, 1, 40});
+  // Two path tiles in the next row: the one ahead and to the left has been stepped on, the one straight
+  // ahead not yet.
+  SceneObject* levelObject = SceneObject::Create("TileLevel");
+  auto* level = levelObject->AddComponent<TipToeLevel>();
+  for (float x : {-2.5f, 0.0f}) {
+    SceneObject* o = SceneObject::Create("Tile", &levelObject->transform());
+    o->transform().SetPosition(Vec3(x, at.y - 1.2f, at.z + 3));
+    auto* tile = o->AddComponent<SquareTile>();
+    tile->_IsInPath = true;
+    level->_AllSquareTiles.push_back(tile);
+  }
+  round.Step();
+  level->_AllSquareTiles[0]->PatformDisappearTrigger(nullptr);
+  ASSERT_TRUE(level->_AllSquareTiles[0]->IsRevealed());
+  Seconds(round, 0.5f);
+  const Vec3 heading = Autoplay::Current()->heading();
+  EXPECT_LT(heading.x, -0.3f) << "toward the white tile";
+  EXPECT_GT(heading.z, 0.5f);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 """Writes the door and gate round templates assets/templates/DoorDash-Level.json and Gate_Crash.json.
 
 Both courses run along +z between side walls: twenty spawn points at the start, four lanes across the
-course, the finish line near z = 100, a safety net of death colliders below and an intro fly-over that
+course, the finish line at z = 112, a safety net of death colliders below and an intro fly-over that
 circles the middle of the course. Run from anywhere:
 
     python3 tools/door_levels/make_door_levels.py
