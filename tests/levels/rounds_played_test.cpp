@@ -32,12 +32,14 @@ struct PlayedCase {
   float difficulty;
 };
 
-class RoundsPlayedTest : public ::testing::TestWithParam<PlayedCase> {
+// Each case plays its round in a fresh game seeded with the case's seed; the autoplayer is detached after.
+template <class Case>
+class PlayedRoundFixture : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
     Log::SetEcho(false);
-    Random::InitState(GetParam().seed);
+    Random::InitState(this->GetParam().seed);
   }
   void TearDown() override {
     Autoplay::DetachFromGameplayScenes();
@@ -47,6 +49,8 @@ class RoundsPlayedTest : public ::testing::TestWithParam<PlayedCase> {
 
   App app{AppOptions{.virtualClock = true}};
 };
+
+class RoundsPlayedTest : public PlayedRoundFixture<PlayedCase> {};
 
 TEST_P(RoundsPlayedTest, EndsByItsOwnRuleWithEveryPositionHandedOutOnce) {
   const PlayedCase& c = GetParam();
@@ -89,20 +93,7 @@ struct SectionCase {
   bool qualifies;   // what the case is there to show
 };
 
-class TournamentSectionTest : public ::testing::TestWithParam<SectionCase> {
- protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Random::InitState(GetParam().seed);
-  }
-  void TearDown() override {
-    Autoplay::DetachFromGameplayScenes();
-    GameController::DeveloperLevelKey.clear();
-    Log::SetEcho(true);
-  }
-  App app{AppOptions{.virtualClock = true}};
-};
+class TournamentSectionTest : public PlayedRoundFixture<SectionCase> {};
 
 TEST_P(TournamentSectionTest, KeepsOnlyThoseWhoWentThrough) {
   const SectionCase& c = GetParam();

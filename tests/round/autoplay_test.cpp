@@ -63,6 +63,20 @@ class AutoplayTest : public ::testing::Test {
     EXPECT_TRUE(gc && gc->_CurrentLevel) << "the level did not load";
     return *gc;
   }
+  // Where the player's body is stood for a test's own piece of course, well behind the level.
+  static Vec3 Aside() { return {0, 1.2f, -100}; }
+  // Plays into the round, then stands the player's body still at Aside(): the autoplayer steers by what it
+  // sees there and the body never moves.
+  VelkController& StandAside(HeadlessRound& round) {
+    GameController& gc = Loaded(round);
+    Seconds(round, 4.0f);
+    EXPECT_TRUE(gc.IsRoundRunning());
+    VelkController& body = *gc._Player;
+    body.SetEnabled(false);
+    body.Velk_Parts.clear();
+    body.COMP->SetPosition(Aside());
+    return body;
+  }
   static void Seconds(HeadlessRound& round, float s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) round.Step();
   }
@@ -231,16 +245,9 @@ class AutoplaySteerTest : public AutoplayTest, public ::testing::WithParamInterf
 TEST_P(AutoplaySteerTest, WritesOnlyTheNamedAxesAndSteersByWhatItSees) {
   const SteerCase& c = GetParam();
   HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
-  GameController& gc = Loaded(round);
-  Seconds(round, 4.0f);
-  ASSERT_TRUE(gc.IsRoundRunning());
-  // The body stands still on a piece of course of the case's own, well behind the level.
-  VelkController& body = *gc._Player;
-  body.SetEnabled(false);
-  body.Velk_Parts.clear();
-  const Vec3 at(0, 1.2f, -100);
-  body.COMP->SetPosition(at);
-  c.build(at);
+  // The body stands still on a piece of course of the case's own.
+  VelkController& body = StandAside(round);
+  c.build(Aside());
   round.Step();
   const BodySnapshot before = BodySnapshot::Of(body);
   Autoplay& brain = *Autoplay::Current();
@@ -314,14 +321,8 @@ TEST(AutoplaySkill, StickAndReactionFollowTheSkillWithinItsRange) {
 
 TEST_F(AutoplayTest, InTheDoorRoundItTriesTheNearestDoorAndFollowsTheOthersThroughOnceItHolds) {
   HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
-  GameController& gc = Loaded(round);
-  Seconds(round, 4.0f);
-  ASSERT_TRUE(gc.IsRoundRunning());
-  VelkController& body = *gc._Player;
-  body.SetEnabled(false);  // stands where it is put: every door it tries holds
-  body.Velk_Parts.clear();
-  const Vec3 at(0, 1.2f, -100);
-  body.COMP->SetPosition(at);
+  StandAside(round);  // every door it tries holds
+  const Vec3 at = Aside();
   Box("Floor", at + Vec3(0, -1.7f, 10), {30, 1, 40});
   // One lane of three doors, 5 units ahead; the nearest is door 0, then door 1.
   SceneObject* levelObject = SceneObject::Create("DoorLevel");
@@ -371,14 +372,8 @@ TEST_F(AutoplayTest, ACharacterHangingClearOfAnyFloorIsReportedStuckInTheAir) {
 
 TEST_F(AutoplayTest, InTheTileRoundItFollowsTheWhiteTilesOthersShowed) {
   HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
-  GameController& gc = Loaded(round);
-  Seconds(round, 4.0f);
-  ASSERT_TRUE(gc.IsRoundRunning());
-  VelkController& body = *gc._Player;
-  body.SetEnabled(false);
-  body.Velk_Parts.clear();
-  const Vec3 at(0, 1.2f, -100);
-  body.COMP->SetPosition(at);
+  StandAside(round);
+  const Vec3 at = Aside();
   Box("Floor", at + Vec3(0, -1.7f, 10), {30, 1, 40});
   // Two path tiles in the next row: the one ahead and to the left has been stepped on, the one straight
   // ahead not yet.
