@@ -13,7 +13,6 @@
 #include "core/level_manager.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
-#include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/time.hpp"
