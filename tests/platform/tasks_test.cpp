@@ -6,9 +6,11 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/log.hpp"
 
@@ -240,6 +242,38 @@ TEST_F(TasksTest, WhenAllFailsWithTheFirstFailureInArgumentOrder) {
       all.ObserveOnMainThread().Subscribe([] {}, [&](std::exception_ptr e) { error = DescribeError(e); });
   ASSERT_TRUE(PumpUntil([&] { return !error.empty(); }));
   EXPECT_EQ(error, "first in order");
+}
+
+// A watcher added while the worker is still handing out completion must not overtake the earlier ones:
+// deliveries are posted in subscription order even in that window.
+TEST_F(TasksTest, AWatcherAddedWhileCompletionIsHandedOutRunsAfterTheEarlierOnes) {
+  Gate work;
+  Gate firstHookMayFinish;
+  std::atomic<bool> firstHookStarted{false};
+  auto task = Tasks::Run([&work] {
+    work.Wait();
+    return 1;
+  });
+  std::mutex orderMutex;
+  std::vector<int> order;
+  auto record = [&](int n) {
+    std::lock_guard lock(orderMutex);
+    order.push_back(n);
+  };
+  task.State()->OnComplete([&](detail::TaskCore&) {
+    firstHookStarted = true;
+    firstHookMayFinish.Wait();
+    record(1);
+  });
+  work.Open();
+  ASSERT_TRUE(WaitWithoutPump([&] { return firstHookStarted.load(); }));
+  task.State()->OnComplete([&](detail::TaskCore&) { record(2); });
+  firstHookMayFinish.Open();
+  ASSERT_TRUE(WaitWithoutPump([&] {
+    std::lock_guard lock(orderMutex);
+    return order.size() == 2;
+  }));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 // What happens to a subscription's handle before the task completes, and whether its callback runs.

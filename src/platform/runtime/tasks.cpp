@@ -166,7 +166,9 @@ std::exception_ptr TaskCore::Error() const {
 void TaskCore::OnComplete(Hook hook) {
   {
     std::lock_guard lock(mutex_);
-    if (!done_) {
+    // While the completing thread is still running earlier hooks, queue behind them so hooks run in the
+    // order they were added.
+    if (!done_ || draining_) {
       hooks_.push_back(std::move(hook));
       return;
     }
@@ -176,14 +178,19 @@ void TaskCore::OnComplete(Hook hook) {
 
 void TaskCore::Complete(std::exception_ptr error) {
   std::vector<Hook> hooks;
-  {
-    std::lock_guard lock(mutex_);
-    if (done_) return;
-    done_ = true;
-    error_ = std::move(error);
+  std::unique_lock lock(mutex_);
+  if (done_) return;
+  done_ = true;
+  draining_ = true;
+  error_ = std::move(error);
+  while (!hooks_.empty()) {
+    hooks.clear();
     hooks.swap(hooks_);
+    lock.unlock();
+    for (auto& hook : hooks) hook(*this);
+    lock.lock();
   }
-  for (auto& hook : hooks) hook(*this);
+  draining_ = false;
 }
 
 void RunOnWorker(std::shared_ptr<TaskCore> core, std::function<void()> body) {

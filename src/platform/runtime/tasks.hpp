@@ -36,7 +36,8 @@ class TaskCore : public std::enable_shared_from_this<TaskCore> {
   using Hook = std::function<void(TaskCore&)>;
   bool IsDone() const;
   std::exception_ptr Error() const;
-  // Runs the hook on the completing thread, or at once on this thread when already complete.
+  // Runs the hook on the completing thread, or at once on this thread when already complete; hooks run in
+  // the order they were added.
   void OnComplete(Hook hook);
   // Marks the task complete (once); later calls are ignored.
   void Complete(std::exception_ptr error);
@@ -44,6 +45,7 @@ class TaskCore : public std::enable_shared_from_this<TaskCore> {
  private:
   mutable std::mutex mutex_;
   bool done_ = false;
+  bool draining_ = false;
   std::exception_ptr error_;
   std::vector<Hook> hooks_;
 };
