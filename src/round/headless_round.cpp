@@ -95,7 +95,9 @@ void HeadlessRound::Begin() {
 bool HeadlessRound::Step() {
   if (finished_) return false;
   if (!begun_) Begin();
-  app_.Step(kFrame);
+  // While the template is on its way the clock stands still, so that a seed replays the same round however
+  // long the worker takes.
+  app_.Step(waitingForLevel_ ? 0.0f : kFrame);
   wallNow_ = WallNow();
   const double now = Time::timeAsDouble();
   const bool inRound = SceneManager::GetActiveScene().name() == kGamePlay;
@@ -142,6 +144,7 @@ bool HeadlessRound::Step() {
     finished_ = true;
   }
   if (app_.quitRequested()) finished_ = true;
+  waitingForLevel_ = gc && !gc->_CurrentLevel && loadedAt_ < 0;
   if (reachedRound_) Release();
   return !finished_;
 }

@@ -87,6 +87,7 @@ class HeadlessRound {
   double loadedAt_ = -1;  // game time when the level arrived
   double playStart_ = -1, endTime_ = -1;
   double wallStart_ = 0, wallLoaded_ = 0, wallNow_ = 0;
+  bool waitingForLevel_ = false;
   std::vector<float> airborne_;  // per roster character, seconds clear of any floor in a row
   std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
 };

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "core/level_manager.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/random.hpp"
+#include "platform/runtime/tasks.hpp"
 #include "platform/store/preference_store.hpp"
 #include "round/autoplay.hpp"
 #include "round/game_controller.hpp"
@@ -84,6 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
       name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !isalnum(ch); }), name.end());
       return name;
     });
+
+// The template loads on a worker and takes as long as it takes; a seed must still replay the same round.
+TEST(SeededRoundTest, TheSameSeedReplaysTheSameRound) {
+  Prefs::UseMemoryOnly();
+  Log::SetEcho(false);
+  auto play = [](bool busyWorkers) {
+    Random::InitState(4);
+    App app{AppOptions{.virtualClock = true}};
+    // Both workers busy for a while: the template arrives many frames later than otherwise.
+    std::vector<Task<void>> busy;
+    for (int i = 0; busyWorkers && i < 2; ++i)
+      busy.push_back(Tasks::Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }));
+    const RoundReport r = HeadlessRound(app, {.level = "Gate_Crash", .difficulty = 100}).Run();
+    Autoplay::DetachFromGameplayScenes();
+    GameController::DeveloperLevelKey.clear();
+    return r;
+  };
+  const RoundReport first = play(false);
+  const RoundReport second = play(true);
+  Log::SetEcho(true);
+  ASSERT_TRUE(first.endedByRule);
+  EXPECT_EQ(second.result, first.result);
+  EXPECT_EQ(second.gameSeconds, first.gameSeconds);
+  EXPECT_EQ(second.botsQualified, first.botsQualified);
+  EXPECT_EQ(second.positions, first.positions);
+}
 
 struct SectionCase {
   const char* level;
