@@ -1,6 +1,5 @@
 #include "characters/body_impact.hpp"
 
-#include <functional>
 #include <vector>
 
 #include "characters/velk_controller.hpp"
@@ -78,8 +77,10 @@ void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, Fo
 
 void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody,
                bool theyPushToo) {
-  // Any fixed order of the two will do: the push is the same whichever gives it.
-  if (theyPushToo && !std::less<const Component*>()(&mine, &theirs)) return;
+  // The older of the two gives the push. The push is the same either way, but not the order in which it adds
+  // to what else pushes the bodies this step, and addresses would make a seeded round come out differently
+  // from run to run.
+  if (theyPushToo && mine.CreationOrder() > theirs.CreationOrder()) return;
   const Vec3 d = Math::Normalized(mine.transform().position() - theirs.transform().position());
   if (myBody) myBody->AddForce(d * 50.0f, ForceMode::VelocityChange);
   if (theirBody) theirBody->AddForce(-d * 50.0f, ForceMode::VelocityChange);

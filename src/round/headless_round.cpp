@@ -15,8 +15,10 @@
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
+#include "platform/runtime/tasks.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/template_loader.hpp"
 #include "round/autoplay.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
@@ -95,9 +97,17 @@ void HeadlessRound::Begin() {
 bool HeadlessRound::Step() {
   if (finished_) return false;
   if (!begun_) Begin();
-  // While the template is on its way the clock stands still, so that a seed replays the same round however
-  // long the worker takes.
-  app_.Step(waitingForLevel_ ? 0.0f : kFrame);
+  if (LevelOnItsWay()) {
+    // No frames run while the worker reads the template, so a seed replays the same round however long
+    // that takes.
+    MainThread::Pump();
+    if (LevelOnItsWay()) {
+      wallNow_ = WallNow();
+      if (!LevelLoadTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return !finished_;
+    }
+  }
+  app_.Step(kFrame);
   wallNow_ = WallNow();
   const double now = Time::timeAsDouble();
   const bool inRound = SceneManager::GetActiveScene().name() == kGamePlay;
@@ -107,13 +117,7 @@ bool HeadlessRound::Step() {
     Log::Info("headless round: left the gameplay scene before the round ended");
     finished_ = true;
   } else if (gc && !gc->_CurrentLevel && loadedAt_ < 0) {
-    // The template loads on a worker: give it real time rather than spinning frames.
-    if (wallNow_ - wallStart_ > options_.loadWallSeconds) {
-      Log::Info("headless round: the level \"" + options_.level + "\" did not load");
-      finished_ = true;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    LevelLoadTimedOut();
   } else if (gc) {
     if (loadedAt_ < 0) {
       loadedAt_ = now;
@@ -144,9 +148,21 @@ bool HeadlessRound::Step() {
     finished_ = true;
   }
   if (app_.quitRequested()) finished_ = true;
-  waitingForLevel_ = gc && !gc->_CurrentLevel && loadedAt_ < 0;
   if (reachedRound_) Release();
   return !finished_;
+}
+
+bool HeadlessRound::LevelLoadTimedOut() {
+  if (wallNow_ - wallStart_ <= options_.loadWallSeconds) return false;
+  Log::Info("headless round: the level \"" + options_.level + "\" did not load");
+  finished_ = true;
+  return true;
+}
+
+bool HeadlessRound::LevelOnItsWay() const {
+  if (SceneManager::GetActiveScene().name() != kGamePlay) return false;
+  const GameController* gc = GameController::Instance();
+  return gc && !gc->_CurrentLevel && Templates::IsLoading(GameController::DeveloperLevelKey);
 }
 
 void HeadlessRound::WatchAirborne(GameController& gc, float dt) {

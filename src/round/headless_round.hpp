@@ -73,6 +73,10 @@ class HeadlessRound {
 
  private:
   void Release();
+  // The gameplay scene is up and its level template is still being read.
+  bool LevelOnItsWay() const;
+  // Logs and finishes once the template has had its real time to arrive.
+  bool LevelLoadTimedOut();
   // Follows every character's height over the floor below it while the round is played.
   void WatchAirborne(class GameController& gc, float dt);
 
@@ -87,7 +91,6 @@ class HeadlessRound {
   double loadedAt_ = -1;  // game time when the level arrived
   double playStart_ = -1, endTime_ = -1;
   double wallStart_ = 0, wallLoaded_ = 0, wallNow_ = 0;
-  bool waitingForLevel_ = false;
   std::vector<float> airborne_;  // per roster character, seconds clear of any floor in a row
   std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
 };

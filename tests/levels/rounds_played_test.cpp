@@ -90,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The template loads on a worker and takes as long as it takes; a seed must still replay the same round.
 TEST(SeededRoundTest, TheSameSeedReplaysTheSameRound) {
-  Prefs::UseMemoryOnly();
   Log::SetEcho(false);
   auto play = [](bool busyWorkers) {
+    // A fresh game each time: the play count kept in the store makes the bots stronger round by round.
+    Prefs::UseMemoryOnly();
     Random::InitState(4);
     App app{AppOptions{.virtualClock = true}};
     // Both workers busy for a while: the template arrives many frames later than otherwise.

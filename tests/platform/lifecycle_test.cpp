@@ -188,6 +188,19 @@ TEST_F(LifecycleTest, RefToAReusedSlotStaysNull) {
   EXPECT_TRUE(Ref<SceneObject>(fresh));
 }
 
+// Reused slots would put a newer object before an older one; the creation order never goes back.
+TEST_F(LifecycleTest, CreationOrderFollowsMakingNotSlots) {
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* gone = SceneObject::Create("gone");
+  const uint64_t goneOrder = gone->CreationOrder();
+  DestroyImmediate(gone);
+  SceneObject* b = SceneObject::Create("b");  // takes the freed slot
+  SceneObject* copy = Instantiate(*a);
+  EXPECT_LT(a->CreationOrder(), goneOrder);
+  EXPECT_GT(b->CreationOrder(), goneOrder);
+  EXPECT_GT(copy->CreationOrder(), b->CreationOrder());
+}
+
 TEST_F(LifecycleTest, OnlyOverriddenPerFrameMethodsAreScheduled) {
   const ComponentType& t = TypeOf<UpdateOnly>();
   EXPECT_EQ(t.callbacks, kCallUpdate);

@@ -7,6 +7,7 @@ std::vector<ObjectSlot> gObjectSlots(1);  // slot 0 is never used: a default Ref
 namespace {
 std::vector<uint32_t> gFreeSlots;
 size_t gLive = 0;
+uint64_t gMade = 0;
 
 uint32_t TakeSlot(Object* o, uint32_t& generation) {
   uint32_t slot;
@@ -25,10 +26,10 @@ uint32_t TakeSlot(Object* o, uint32_t& generation) {
 }
 }  // namespace
 
-Object::Object() {
+Object::Object() : creationOrder_(++gMade) {
   slot_ = TakeSlot(this, generation_);
 }
-Object::Object(const Object&) {
+Object::Object(const Object&) : creationOrder_(++gMade) {
   slot_ = TakeSlot(this, generation_);
 }
 

@@ -18,10 +18,14 @@ class Object {
 
   uint32_t RefSlot() const { return slot_; }
   uint32_t RefGeneration() const { return generation_; }
+  // Rises with every object made (copies included) and is never reused: an order of objects that, unlike
+  // their addresses or slots, is the same in every run that makes them in the same order.
+  uint64_t CreationOrder() const { return creationOrder_; }
 
  private:
   uint32_t slot_;
   uint32_t generation_;
+  uint64_t creationOrder_;
 };
 
 namespace detail {

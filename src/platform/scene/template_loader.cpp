@@ -159,6 +159,10 @@ std::shared_ptr<Template> Templates::Cached(std::string_view key) {
   return it == cache.end() ? nullptr : it->second;
 }
 
+bool Templates::IsLoading(std::string_view key) {
+  return L().waiting.count(std::string(key)) > 0;
+}
+
 void Templates::ClearCache() {
   L().cache.clear();
 }

@@ -26,6 +26,8 @@ class Templates {
   // A key is a name: not empty, no path separator, no "..", no control characters.
   static bool IsValidKey(std::string_view key);
   static std::filesystem::path DocumentPath(std::string_view key);
+  // True while a read of the key is on its way (its callbacks have not been delivered yet).
+  static bool IsLoading(std::string_view key);
   // The cached template of a key, or null.
   static std::shared_ptr<Template> Cached(std::string_view key);
   static void ClearCache();
