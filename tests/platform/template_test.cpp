@@ -256,7 +256,9 @@ TEST_F(TemplateTest, AsyncLoadCompletesOnTheMainThreadInALaterFrame) {
     got = std::move(t);
   });
   EXPECT_FALSE(called);
+  EXPECT_TRUE(Templates::IsLoading("Test-Good"));
   ASSERT_TRUE(StepUntil([&] { return called; }));
+  EXPECT_FALSE(Templates::IsLoading("Test-Good"));
   ASSERT_TRUE(got);
   EXPECT_EQ(got->name(), "Level");
   EXPECT_GT(completedIn, askedIn);
