@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Plays the first four rounds headless over seeds and difficulties and prints a summary table.
 
-Each run is `wobble --headless --level KEY --autoplay --seed N --difficulty P` (and, with --stand, the
-autoplayer only presses play so that the bots race alone). A level whose template is not in
-assets/templates/ is skipped.
+Each run is `wobble --headless --level KEY --autoplay --seed N --difficulty P` in a fresh data folder, so
+that a seed always plays the same round (and, with --stand, the autoplayer only presses play so that the
+bots race alone). A level whose template is not in assets/templates/ is skipped.
 
     tools/measure_rounds.py [--wobble build/wobble] [--seeds 10] [--first-seed 1] [--jobs 4] [--stand]
                             [--skill S] [--levels A,B] [--json FILE]
@@ -16,6 +16,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 
 LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel"]
 DIFFICULTIES = [100, 0]
@@ -29,8 +30,11 @@ def run_one(wobble, level, seed, difficulty, stand, skill):
         cmd.append("--stand")
     if skill is not None:
         cmd += ["--skill", str(skill)]
+    # A fresh player each run: the play count in the store feeds the generator, and runs side by side must
+    # not share one store.
     try:
-        out = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        with tempfile.TemporaryDirectory(prefix="wobble-measure-") as data:
+            out = subprocess.run(cmd + ["--data-dir", data], capture_output=True, text=True, timeout=600)
     except subprocess.TimeoutExpired:
         return {"level": level, "seed": seed, "difficulty": difficulty, "error": "timeout"}
     lines = [l for l in out.stdout.splitlines() if l.strip()]

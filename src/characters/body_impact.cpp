@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "characters/hand_contact.hpp"
 #include "characters/velk_controller.hpp"
 #include "levels/particles_manager.hpp"
 #include "platform/physics/layers.hpp"
@@ -51,6 +52,8 @@ RigidBody* RootBody(const VelkController& v) {
 
 void MoveRoot(VelkController& v, const Vec3& target) {
   if (!v.Root) return;
+  // A grab across the jump would yank both characters at once and fling them out of the course.
+  HandContact::LetGoOf(v);
   Transform& root = v.Root->transform();
   const Vec3 offset = target - root.position();
   root.SetPosition(target);

@@ -10,6 +10,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene/fields.hpp"
+#include "platform/scene/objects.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -49,6 +50,20 @@ void HandContact::Grab(RigidBody* body) {
   auto* joint = gameObject()->AddComponent<FixedJoint>();
   joint->breakForce = Physics::kInfinity;
   joint->connectedBody = body;
+}
+
+void HandContact::LetGo() {
+  if (auto* joint = GetComponent<FixedJoint>()) DestroyImmediate(joint);
+  hasJoint = false;
+  GrabedBody = nullptr;
+}
+
+void HandContact::LetGoOf(const VelkController& character) {
+  for (HandContact* hand : FindObjectsOfType<HandContact>()) {
+    const RigidBody* held = hand->GrabedBody.get();
+    if (hand->Velk_Player.get() == &character || (held && FindController(held->gameObject()) == &character))
+      hand->LetGo();
+  }
 }
 
 void HandContact::OnCollisionEnter(const Collision& c) {

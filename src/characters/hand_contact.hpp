@@ -27,11 +27,15 @@ class HandContact : public Component {
   void Update() override;
   void OnCollisionEnter(const Collision& c) override;
   void STopHit();
+  // Every hand of the character, and every hand holding one of its parts, lets go at once and without a
+  // throw: a character put somewhere else must not drag a held character along, nor be dragged back.
+  static void LetGoOf(const VelkController& character);
 
  private:
   bool ReachHeld() const;  // the grab input of this hand's side (the bot's grab request for bots)
   void Grab(RigidBody* body);
   void Throw();
+  void LetGo();
   Ref<VelkController> thrown_;  // the character whose hit window this hand's STopHit ends
 };
 

@@ -492,6 +492,36 @@ TEST_F(ContactsTest, PlayerHandNeverGrabsItsOwnLayer) {
   EXPECT_FALSE(hand->hasJoint);
 }
 
+// A character put back at a checkpoint while a bot holds it, or while it holds someone, would drag the other
+// along across the course and fling both.
+TEST_F(ContactsTest, MovingACharacterBreaksEveryGrabOnItOrByIt) {
+  for (bool holderMoves : {false, true}) {
+    VelkController* holder = Character(false, Vec3(0, 0, 30));
+    VelkController* held = Character(false, Vec3(2, 0, 30));
+    holder->_EnemyGrabTrigger = 1;
+    SceneObject* o = SceneObject::Create("Hand", &holder->transform());
+    o->transform().SetPosition(Vec3(0.9f, 0, 30));
+    o->AddComponent<RigidBody>()->useGravity = false;
+    auto* hand = o->AddComponent<HandContact>();
+    hand->Velk_Player = holder;
+    Frames(1);
+    hand->OnCollisionEnter(Touch(held->Root.get(), Vec3(1, 0, 30)));
+    ASSERT_TRUE(hand->hasJoint);
+
+    VelkController* moved = holderMoves ? holder : held;
+    VelkController* stays = holderMoves ? held : holder;
+    contact::MoveRoot(*moved, Vec3(0, 3, 0));
+    EXPECT_FALSE(hand->hasJoint) << "holder moves " << holderMoves;
+    EXPECT_EQ(hand->GrabedBody.get(), nullptr);
+    EXPECT_EQ(o->GetComponent<FixedJoint>(), nullptr);
+    Frames(5);
+    EXPECT_NEAR(stays->Root->transform().position().z, 30, 0.1f) << "nobody is dragged along";
+    Destroy(holder->gameObject());
+    Destroy(held->gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(ContactsTest, BotHandsHoldOnlyOtherUprightCharactersAndBounceApart) {
   VelkController* a = Character(false);
   VelkController* b = Character(false, Vec3(2, 0, 0));
