@@ -78,8 +78,24 @@ void KnockOutPush(VelkController& v, const Vec3& point, float e, float force, Fo
   body->AddForce(d * force, mode);
 }
 
+namespace {
+bool Holds(const VelkController& holder, const VelkController& held) {
+  for (const auto& part : holder.Velk_Parts) {
+    const HandContact* hand = part ? part->GetComponent<HandContact>() : nullptr;
+    const RigidBody* body = hand && hand->hasJoint ? hand->GrabedBody.get() : nullptr;
+    if (body && FindController(body->gameObject()) == &held) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody,
                bool theyPushToo) {
+  // A held character and its holder are not bounced apart: the hold pulls them back together, and every
+  // touch of the tumbling pair would add speed until both are flung out of the course.
+  const VelkController* me = FindController(mine.gameObject());
+  const VelkController* them = FindController(theirs.gameObject());
+  if (me && them && (Holds(*me, *them) || Holds(*them, *me))) return;
   // The older of the two gives the push. The push is the same either way, but not the order in which it adds
   // to what else pushes the bodies this step, and addresses would make a seeded round come out differently
   // from run to run.

@@ -267,23 +267,48 @@ TEST_F(ContactsTest, KnockOutPushesUseVelocityChangeForSweepersAndImpulseForFrui
   }
 }
 
-TEST_F(ContactsTest, TwoTouchingPartsArePushedApartOncePerTouch) {
-  // Both parts hear of the touch, as the physics reports it to each; together they give one push of 50.
-  VelkController* a = Character(false);
-  VelkController* b = Character(false);
-  SceneObject* partA = SceneObject::Create("Body", &a->Root->transform());
-  SceneObject* partB = SceneObject::Create("Body", &b->Root->transform());
-  for (SceneObject* part : {partA, partB}) part->AddComponent<RigidBody>()->useGravity = false;
-  partA->transform().SetPosition(Vec3(0, 20, 0));
-  partB->transform().SetPosition(Vec3(1, 20, 0));
-  auto* impactA = partA->AddComponent<BodyImpact>();
-  auto* impactB = partB->AddComponent<BodyImpact>();
-  Frames(1);
-  impactA->OnCollisionEnter(Touch(partB, Vec3(0.5f, 20, 0)));
-  impactB->OnCollisionEnter(Touch(partA, Vec3(0.5f, 20, 0)));
-  Frames(1);
-  EXPECT_NEAR(partA->GetComponent<RigidBody>()->velocity().x, -50, 1) << "away from the other part, once";
-  EXPECT_NEAR(partB->GetComponent<RigidBody>()->velocity().x, 50, 1);
+TEST_F(ContactsTest, TwoTouchingPartsArePushedApartOncePerTouchUnlessOneHoldsTheOther) {
+  // Both parts hear of the touch, as the physics reports it to each; together they give one push of 50. A
+  // holder and the character it holds are not bounced apart: the hold pulls them back for the next touch.
+  struct Case {
+    const char* name;
+    int holder;  // -1 nobody holds, 0 a holds b, 1 b holds a
+    float push;
+  } cases[] = {{"nobody holds", -1, 50}, {"a holds b", 0, 0}, {"b holds a", 1, 0}};
+  for (const Case& c : cases) {
+    VelkController* a = Character(false, Vec3(0, 20, 0));
+    VelkController* b = Character(false, Vec3(1, 20, 5));
+    SceneObject* partA = SceneObject::Create("Body", &a->Root->transform());
+    SceneObject* partB = SceneObject::Create("Body", &b->Root->transform());
+    for (SceneObject* part : {partA, partB}) part->AddComponent<RigidBody>()->useGravity = false;
+    partA->transform().SetPosition(Vec3(0, 20, 0));
+    partB->transform().SetPosition(Vec3(1, 20, 0));
+    auto* impactA = partA->AddComponent<BodyImpact>();
+    auto* impactB = partB->AddComponent<BodyImpact>();
+    if (c.holder >= 0) {
+      VelkController* holder = c.holder == 0 ? a : b;
+      VelkController* held = c.holder == 0 ? b : a;
+      SceneObject* hand = SceneObject::Create("LowerLeftArm", &holder->transform());
+      hand->transform().SetPosition(held->Root->transform().position() + Vec3(0, 0, 0.5f));
+      hand->AddComponent<RigidBody>()->useGravity = false;
+      auto* grip = hand->AddComponent<HandContact>();
+      grip->Velk_Player = holder;
+      holder->Velk_Parts.push_back(hand);
+      holder->_EnemyGrabTrigger = 1;
+      Frames(1);
+      grip->OnCollisionEnter(Touch(held->Root.get(), hand->transform().position()));
+      ASSERT_TRUE(grip->hasJoint) << c.name;
+    }
+    Frames(1);
+    impactA->OnCollisionEnter(Touch(partB, Vec3(0.5f, 20, 0)));
+    impactB->OnCollisionEnter(Touch(partA, Vec3(0.5f, 20, 0)));
+    Frames(1);
+    EXPECT_NEAR(partA->GetComponent<RigidBody>()->velocity().x, -c.push, 1) << c.name;
+    EXPECT_NEAR(partB->GetComponent<RigidBody>()->velocity().x, c.push, 1) << c.name;
+    Destroy(a->gameObject());
+    Destroy(b->gameObject());
+    Frames(1);
+  }
 }
 
 TEST_F(ContactsTest, LandingIsIgnoredDuringTheJumpImpulse) {
