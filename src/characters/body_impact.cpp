@@ -91,15 +91,15 @@ bool Holds(const VelkController& holder, const VelkController& held) {
 
 void PushApart(const Component& mine, RigidBody* myBody, const Component& theirs, RigidBody* theirBody,
                bool theyPushToo) {
+  // The older of the two gives the push. The push is the same either way, but not the order in which it adds
+  // to what else pushes the bodies this step, and addresses would make a seeded round come out differently
+  // from run to run.
+  if (theyPushToo && mine.CreationOrder() > theirs.CreationOrder()) return;
   // A held character and its holder are not bounced apart: the hold pulls them back together, and every
   // touch of the tumbling pair would add speed until both are flung out of the course.
   const VelkController* me = FindController(mine.gameObject());
   const VelkController* them = FindController(theirs.gameObject());
   if (me && them && (Holds(*me, *them) || Holds(*them, *me))) return;
-  // The older of the two gives the push. The push is the same either way, but not the order in which it adds
-  // to what else pushes the bodies this step, and addresses would make a seeded round come out differently
-  // from run to run.
-  if (theyPushToo && mine.CreationOrder() > theirs.CreationOrder()) return;
   const Vec3 d = Math::Normalized(mine.transform().position() - theirs.transform().position());
   if (myBody) myBody->AddForce(d * 50.0f, ForceMode::VelocityChange);
   if (theirBody) theirBody->AddForce(-d * 50.0f, ForceMode::VelocityChange);

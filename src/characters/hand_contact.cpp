@@ -53,16 +53,22 @@ void HandContact::Grab(RigidBody* body) {
 }
 
 void HandContact::LetGo() {
-  if (auto* joint = GetComponent<FixedJoint>()) DestroyImmediate(joint);
+  for (FixedJoint* joint : gameObject()->GetComponents<FixedJoint>()) DestroyImmediate(joint);
   hasJoint = false;
   GrabedBody = nullptr;
+  _GrabedPlayerVelk = nullptr;
 }
 
 void HandContact::LetGoOf(const VelkController& character) {
+  auto belongs = [&character](const RigidBody* body) {
+    return body && FindController(body->gameObject()) == &character;
+  };
   for (HandContact* hand : FindObjectsOfType<HandContact>()) {
-    const RigidBody* held = hand->GrabedBody.get();
-    if (hand->Velk_Player.get() == &character || (held && FindController(held->gameObject()) == &character))
-      hand->LetGo();
+    // A hand just released keeps its joint until the next physics step: look at the joints too.
+    bool holds = hand->Velk_Player.get() == &character || belongs(hand->GrabedBody.get());
+    for (const FixedJoint* joint : hand->gameObject()->GetComponents<FixedJoint>())
+      holds |= belongs(joint->connectedBody.get());
+    if (holds) hand->LetGo();
   }
 }
 

@@ -117,7 +117,8 @@ bool HeadlessRound::Step() {
     Log::Info("headless round: left the gameplay scene before the round ended");
     finished_ = true;
   } else if (gc && !gc->_CurrentLevel && loadedAt_ < 0) {
-    LevelLoadTimedOut();
+    // Nothing on its way yet (or the round could not ask for it): give it real time rather than spin frames.
+    if (!LevelLoadTimedOut()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else if (gc) {
     if (loadedAt_ < 0) {
       loadedAt_ = now;

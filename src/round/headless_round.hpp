@@ -62,8 +62,9 @@ class HeadlessRound {
   // Loads the gameplay scene with the level; the next steps load the template. With autoplay, this round's
   // gameplay scene gets the autoplayer.
   void Begin();
-  // One frame of 1/60 s of game time (beginning first if need be). False once the round is over (ended and
-  // settled, or given up on).
+  // One frame of 1/60 s of game time (beginning first if need be); while the level template is still being
+  // read, a step only takes in what has arrived and advances no game time. False once the round is over
+  // (ended and settled, or given up on).
   bool Step();
   bool finished() const { return finished_; }
   // The standings now.

@@ -529,6 +529,7 @@ TEST_F(ContactsTest, MovingACharacterBreaksEveryGrabOnItOrByIt) {
     o->AddComponent<RigidBody>()->useGravity = false;
     auto* hand = o->AddComponent<HandContact>();
     hand->Velk_Player = holder;
+    holder->Velk_Parts.push_back(o);  // the hand goes where its character goes
     Frames(1);
     hand->OnCollisionEnter(Touch(held->Root.get(), Vec3(1, 0, 30)));
     ASSERT_TRUE(hand->hasJoint);
@@ -541,6 +542,7 @@ TEST_F(ContactsTest, MovingACharacterBreaksEveryGrabOnItOrByIt) {
     EXPECT_EQ(o->GetComponent<FixedJoint>(), nullptr);
     Frames(5);
     EXPECT_NEAR(stays->Root->transform().position().z, 30, 0.1f) << "nobody is dragged along";
+    if (!holderMoves) EXPECT_NEAR(o->transform().position().z, 30, 0.1f) << "the hand is not dragged either";
     Destroy(holder->gameObject());
     Destroy(held->gameObject());
     Frames(1);

@@ -184,10 +184,17 @@ void TaskCore::Complete(std::exception_ptr error) {
   draining_ = true;
   error_ = std::move(error);
   while (!hooks_.empty()) {
-    hooks.clear();
     hooks.swap(hooks_);
     lock.unlock();
-    for (auto& hook : hooks) hook(*this);
+    // A throwing hook must not leave the others waiting behind it for good.
+    for (auto& hook : hooks) {
+      try {
+        hook(*this);
+      } catch (...) {
+        Log::Warning("task completion hook threw: " + DescribeError(std::current_exception()));
+      }
+    }
+    hooks.clear();
     lock.lock();
   }
   draining_ = false;
