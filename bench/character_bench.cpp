@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "characters/velk_controller.hpp"
@@ -18,6 +19,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
+#include "step_times.hpp"
 
 namespace wobble {
 namespace {
@@ -66,12 +68,7 @@ void BM_TwentyCharactersWalking(benchmark::State& state) {
   Input::ClearAxisOverrides();
   int upright = 0;
   for (VelkController* v : crowd) upright += v->balanced && !v->isRagdoll ? 1 : 0;
-  if (times.empty()) return;
-  double sum = 0;
-  for (double t : times) sum += t;
-  std::sort(times.begin(), times.end());
-  state.counters["mean_ms"] = 1e3 * sum / static_cast<double>(times.size());
-  state.counters["p99_ms"] = 1e3 * times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  bench::ReportStepTimes(state, std::move(times));
   state.counters["upright_at_end"] = upright;
 }
 

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "../tests/platform/physics_ragdoll.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/log.hpp"
+#include "step_times.hpp"
 
 namespace wobble::physics_test {
 namespace {
@@ -52,12 +54,7 @@ void RunCrowd(benchmark::State& state, bool moving) {
     state.SetIterationTime(seconds);
     times.push_back(seconds);
   }
-  if (times.empty()) return;
-  double sum = 0;
-  for (double t : times) sum += t;
-  std::sort(times.begin(), times.end());
-  state.counters["mean_ms"] = 1e3 * sum / static_cast<double>(times.size());
-  state.counters["p99_ms"] = 1e3 * times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  bench::ReportStepTimes(state, std::move(times));
   state.counters["substeps"] = Physics::substeps();
 }
 
