@@ -15,7 +15,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -31,7 +31,7 @@ constexpr float kStep = 0.02f;
 }
 
 void BM_TwentyCharactersWalking(benchmark::State& state) {
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   App app;
   SceneObject* ground = SceneObject::Create("Ground");
   ground->SetLayer(Layers::kGround);

@@ -16,7 +16,7 @@
 
 #include "../tests/platform/physics_ragdoll.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "step_times.hpp"
 
 namespace wobble::physics_test {
@@ -35,7 +35,7 @@ int EnvInt(const char* name, int fallback) {
 }
 
 void RunCrowd(benchmark::State& state, bool moving) {
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   App app;
   Physics::SetSubsteps(EnvInt("PHYSICS_BENCH_SUBSTEPS", 1));
   std::vector<Ragdoll> crowd = MakeCrowd();

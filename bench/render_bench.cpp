@@ -9,7 +9,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene.hpp"
 
 namespace wobble {
@@ -42,7 +42,7 @@ void LoadBenchScene(App& app) {
 }
 
 void BM_GatherHeadless(benchmark::State& state) {
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   App app;
   LoadBenchScene(app);
   for (auto _ : state) app.Step(1 / 60.f);
@@ -53,7 +53,7 @@ BENCHMARK(BM_GatherHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_DrawTier(benchmark::State& state) {
   if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   std::unique_ptr<Window> window = Window::Create({.width = 1280, .height = 720, .vsync = false});
   if (!window) {
     state.SkipWithError("no GL context");

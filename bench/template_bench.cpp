@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/template_document.hpp"
@@ -66,7 +66,7 @@ std::shared_ptr<Template> BuildCourse() {
   std::string error;
   auto doc = TemplateDocument::Parse(CourseDocument(), "Course.json", error);
   std::shared_ptr<Template> t = doc ? doc->Build(error) : nullptr;
-  if (!t) Log::Info("benchmark course failed: " + error);
+  if (!t) Logger::Info("benchmark course failed: " + error);
   return t;
 }
 

@@ -28,7 +28,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/settings.hpp"
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   if (!opt.headless) {
     window = wobble::Window::Create({.vsync = !opt.stats});
     if (!window) {
-      wobble::Log::Info("wobble: no window, running headless");
+      wobble::Logger::Info("wobble: no window, running headless");
       opt.headless = true;
     }
   }
@@ -209,9 +209,9 @@ int main(int argc, char** argv) {
     if (!app.quitRequested()) app.Run(1);
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  wobble::Log::Info("wobble: " + std::to_string(wobble::Time::frameCount()) + " frames, " +
-                    std::to_string(wobble::Time::unscaledTime()) + " s of game time in " +
-                    std::to_string(wall) + " s, scene " + wobble::SceneManager::GetActiveScene().name());
+  wobble::Logger::Info("wobble: " + std::to_string(wobble::Time::frameCount()) + " frames, " +
+                       std::to_string(wobble::Time::unscaledTime()) + " s of game time in " +
+                       std::to_string(wall) + " s, scene " + wobble::SceneManager::GetActiveScene().name());
   if (opt.stats) std::printf("%s\n", wobble::Renderer::StatsJson().c_str());
   return shot ? 0 : 1;
 }

@@ -16,7 +16,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
@@ -166,7 +166,7 @@ bool EnemyController::CheckForwardGround() {
 void EnemyController::Start() {
   _VelkController = GetComponent<VelkController>();
   if (!_VelkController) {
-    Log::Warning("bot steering on " + gameObject()->name() + " has no body to steer");
+    Logger::Warning("bot steering on " + gameObject()->name() + " has no body to steer");
     return;
   }
   _NextPoint = transform().position();
@@ -557,7 +557,7 @@ void EnemyController::SetAlignPos(bool isCenterAlign) {
   Transform* net = pitch ? pitch->GoalNet(IsBlueTeam ? 1 : 0) : nullptr;
   Transform* spot = ball ? pitch->BallResetPoint(_footballIndex) : nullptr;
   if (!ball || !net || !spot) {
-    if (!pitchMissingLogged_) Log::Warning("football bot: the pitch has no ball, spot or net to play");
+    if (!pitchMissingLogged_) Logger::Warning("football bot: the pitch has no ball, spot or net to play");
     pitchMissingLogged_ = true;
     return;
   }
@@ -591,7 +591,7 @@ void EnemyController::GetFirstNextSquareTile() {
   bool any = false;
   for (int i = 0; i < n && !any; ++i) any = usable(i);
   if (!any) {
-    Log::Warning("tile round: no usable start tile among the first ten");
+    Logger::Warning("tile round: no usable start tile among the first ten");
     return;
   }
   int i = Random::Range(0, 10);

@@ -4,7 +4,7 @@
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "round/game_controller.hpp"
 
@@ -30,7 +30,7 @@ bool JumpTriggers::OnWrongSide(const Vec3& comp) const {
 void JumpTriggers::SteerTowardTarget(EnemyController& bot) {
   if (!_target) {
     if (!targetMissingLogged_)
-      Log::Warning("bot volume " + gameObject()->name() + " has no target to steer toward");
+      Logger::Warning("bot volume " + gameObject()->name() + " has no target to steer toward");
     targetMissingLogged_ = true;
     return;
   }

@@ -7,7 +7,7 @@
 #include "levels/particles_manager.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "services/haptics_manager.hpp"
 #include "services/sound_manager.hpp"
@@ -112,7 +112,7 @@ using namespace contact;
 void BodyImpact::Start() {
   rb = GetComponent<RigidBody>();
   _PlayerVelk = FindController(gameObject());
-  if (!_PlayerVelk) Log::Warning("BodyImpact on '" + gameObject()->name() + "' has no character above it");
+  if (!_PlayerVelk) Logger::Warning("BodyImpact on '" + gameObject()->name() + "' has no character above it");
 }
 
 void BodyImpact::STopHit() {

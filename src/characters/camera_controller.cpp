@@ -8,7 +8,7 @@
 #include "platform/input/input.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -90,19 +90,21 @@ CameraRig* FollowCamera::Rig() const {
 
 bool FollowCamera::SetUpRig(const Level& level) {
   if (Cams.empty()) {
-    Log::Info("the follow camera has no mount points: it stays where it is");
+    Logger::Info("the follow camera has no mount points: it stays where it is");
     return false;
   }
   int index = level._CamNumber;
   if (index < 0 || index >= static_cast<int>(Cams.size())) {
     const int clamped = std::clamp(index, 0, static_cast<int>(Cams.size()) - 1);
-    Log::Info("level \"" + level.gameObject()->name() + "\" asks for camera mount " + std::to_string(index) +
-              " of " + std::to_string(Cams.size()) + ": using mount " + std::to_string(clamped));
+    Logger::Info("level \"" + level.gameObject()->name() + "\" asks for camera mount " +
+                 std::to_string(index) + " of " + std::to_string(Cams.size()) + ": using mount " +
+                 std::to_string(clamped));
     index = clamped;
   }
   TargetPoint = Cams[index];
   if (!TargetPoint) {
-    Log::Info("camera mount " + std::to_string(index) + " is missing: the follow camera stays where it is");
+    Logger::Info("camera mount " + std::to_string(index) +
+                 " is missing: the follow camera stays where it is");
     return false;
   }
   if (LookPoint) {
@@ -174,7 +176,7 @@ void CameraController::StartNow() {
   if (!cam) Awake();
   GameController* gc = GameController::Instance();
   if (!gc || !gc->_CurrentLevel) {
-    Log::Info("the follow camera was started without a current level");
+    Logger::Info("the follow camera was started without a current level");
     return;
   }
   SetUpRig(*gc->_CurrentLevel);

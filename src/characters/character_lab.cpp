@@ -17,7 +17,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
@@ -383,7 +383,7 @@ std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, co
   bool known = false;
   for (const auto& n : LabScenarios()) known = known || n == scenario;
   if (!known) {
-    Log::Warning("character lab: no scenario named \"" + std::string(scenario) + "\"");
+    Logger::Warning("character lab: no scenario named \"" + std::string(scenario) + "\"");
     return std::nullopt;
   }
   Random::InitState(options.seed);
@@ -391,7 +391,7 @@ std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, co
   const bool fall = scenario == "fall";
   VelkController* player = lab.Spawn("Player", Vec3(0, fall ? 8.0f : 0.0f, 0));
   if (!player || !player->COMP || !player->Root) {
-    Log::Warning("character lab: the Player template did not give a whole character");
+    Logger::Warning("character lab: the Player template did not give a whole character");
     return std::nullopt;
   }
   LabResult r;
@@ -406,7 +406,7 @@ std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, co
   if (scenario == "grab") {
     VelkController* bot = lab.Spawn("Bot", Vec3(0, 0, 2.2f));
     if (!bot) {
-      Log::Warning("character lab: the Bot template did not give a character");
+      Logger::Warning("character lab: the Bot template did not give a character");
       return std::nullopt;
     }
     Grab(lab, *player, *bot, r);

@@ -17,7 +17,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "round/game_controller.hpp"
@@ -162,7 +162,7 @@ void FeetContact::GroundTouched(VelkController& v, SceneObject& other) {
           const Vec3 comp = v.COMP->position();
           bot->_NextPoint = Vec3(comp.x, comp.y, level->FinalLine->position().z);
         } else {
-          Log::Warning("last tile row touched without a tile level finish line");
+          Logger::Warning("last tile row touched without a tile level finish line");
         }
       }
       tile->PatformDisappearTrigger(source);
@@ -189,7 +189,7 @@ void FeetContact::GroundTouched(VelkController& v, SceneObject& other) {
       bot->_NextPoint =
           Vec3(other.transform().position().x, v.COMP->position().y, level->FinalLine->position().z);
     } else {
-      Log::Warning("straight-to-end surface touched without a mountain finish line");
+      Logger::Warning("straight-to-end surface touched without a mountain finish line");
     }
   }
 }
@@ -236,7 +236,7 @@ void FeetContact::DeathInRound(VelkController& v, SceneObject& collider, const V
   if (ui && ui->EliminationHolder && ui->EliminationHolder->activeSelf()) {
     IdCard* card = v.GetComponent<IdCard>();
     if (!card || !card->_info) {
-      Log::Warning("a character without a name tag fell: no position to hand out");
+      Logger::Warning("a character without a name tag fell: no position to hand out");
       return;
     }
     HandOutEliminationPositions(*lm, *card->_info, v.useControls);
@@ -263,8 +263,8 @@ void FeetContact::DeathInTutorial(VelkController& v, SceneObject& collider) {
       if (index < spawns.size() && spawns[index])
         target = spawns[index]->position() + Vec3(0, 3, 0);
       else
-        Log::Warning("tutorial respawn: spawn point " + std::to_string(index) +
-                     " is missing; back to the start");
+        Logger::Warning("tutorial respawn: spawn point " + std::to_string(index) +
+                        " is missing; back to the start");
     }
     Respawn(v, target);
     Sound(&v, &SoundManager::SlowHit);

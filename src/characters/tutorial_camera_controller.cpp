@@ -2,7 +2,7 @@
 
 #include "core/level.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 
 namespace wobble {
@@ -11,7 +11,7 @@ void TutorialCameraController::Start() {
   if (!cam) cam = GetComponent<Camera>();
   if (!cam) cam = Camera::main();
   if (!_CurrentLevel) {
-    Log::Info("the tutorial camera has no level descriptor: it stays where it is");
+    Logger::Info("the tutorial camera has no level descriptor: it stays where it is");
     return;
   }
   SetUpRig(*_CurrentLevel);

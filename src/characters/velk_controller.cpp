@@ -8,7 +8,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "round/game_controller.hpp"
@@ -58,8 +58,8 @@ void VelkController::PlayerSetup() {
   }
   for (int i = 0; i < kBodyPartCount; ++i)
     if (!Velk_Parts[i] || !Velk_RBParts[i] || !joints_[i]) {
-      Log::Warning("character \"" + gameObject()->name() + "\": body part " + std::to_string(i) +
-                   " lacks its object, rigid body or joint");
+      Logger::Warning("character \"" + gameObject()->name() + "\": body part " + std::to_string(i) +
+                      " lacks its object, rigid body or joint");
       break;
     }
 
@@ -284,7 +284,7 @@ void VelkController::SetLayerRecursively(SceneObject* object, int layer) {
 void VelkController::SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& targetLocalRotation,
                                             const Quat& startLocalRotation) {
   if (joint.configuredInWorldSpace)
-    Log::Warning(
+    Logger::Warning(
         "SetTargetRotationLocal should not be used with joints that are configured in world space. For world "
         "space joints, use SetTargetRotation.");
   const Vec3 right = joint.axis;

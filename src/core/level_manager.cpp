@@ -7,7 +7,7 @@
 #include "core/prefs_keys.hpp"
 #include "platform/math/math.hpp"
 #include "platform/net/json_record.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/settings.hpp"
 #include "platform/scene/fields.hpp"
@@ -98,14 +98,14 @@ Routine LevelManager::CountryLookup() {
   co_await WaitUntil([this] { return request_.IsDone(); });
   const HttpResult& result = request_.Result();
   if (!result.ok) {
-    Log::Info("default country");
+    Logger::Info("default country");
     PlayerCountryId = -1;
     co_return;
   }
   std::string error;
   auto reply = JsonRecord::Parse(result.body, error);
   if (!reply) {
-    Log::Info("country reply ignored: " + error);
+    Logger::Info("country reply ignored: " + error);
     co_return;
   }
   std::string country;
@@ -124,7 +124,7 @@ void LevelManager::CompareCountryName() {
     }
   }
   PlayerCountryId = -1;
-  Log::Info("Not Found");
+  Logger::Info("Not Found");
 }
 
 void LevelManager::SetUpAllPlayersInfo(int limit) {
@@ -161,7 +161,7 @@ const std::vector<LevelType>& LevelManager::SectionLevels(int section) const {
 const LevelType* LevelManager::DrawSectionLevel(int section) {
   const auto& list = SectionLevels(section);
   if (list.empty()) {
-    Log::Info("section " + std::to_string(section) + " has no levels to draw");
+    Logger::Info("section " + std::to_string(section) + " has no levels to draw");
     return nullptr;
   }
   const int n = static_cast<int>(list.size());

@@ -7,7 +7,7 @@
 #include "levels/finish_rule.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -70,8 +70,8 @@ void DoorDashLevel::OpenDoor(Transform& door) {
 
 void DoorDashLevel::ChooseDoors() {
   if (static_cast<int>(DoorLanes.size()) > kMaxLanes) {
-    Log::Info("door level " + gameObject()->name() + ": " + std::to_string(DoorLanes.size()) +
-              " lanes, only the first " + std::to_string(kMaxLanes) + " are used");
+    Logger::Info("door level " + gameObject()->name() + ": " + std::to_string(DoorLanes.size()) +
+                 " lanes, only the first " + std::to_string(kMaxLanes) + " are used");
     DoorLanes.resize(kMaxLanes);
   }
   for (size_t i = 0; i < DoorLanes.size(); ++i) {
@@ -79,7 +79,7 @@ void DoorDashLevel::ChooseDoors() {
     Transform* lane = DoorLanes[i].get();
     const int doors = lane ? static_cast<int>(lane->childCount()) : 0;
     if (doors == 0) {
-      Log::Info("door level " + gameObject()->name() + ": lane " + std::to_string(i) + " has no doors");
+      Logger::Info("door level " + gameObject()->name() + ": lane " + std::to_string(i) + " has no doors");
       continue;
     }
     const int authored = i < NumberOfOpenDorrsPerLane.size() ? NumberOfOpenDorrsPerLane[i] : 1;

@@ -6,7 +6,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_fields.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -106,7 +106,7 @@ void HaxPlatform::Vanish(AudioSource* source, float startDelay) {
 
 HaxPlatform* HaxPlatform::GetNextPlatform() {
   if (NeighbouringHaxes.empty()) {
-    Log::Info("hexagon tile \"" + gameObject()->name() + "\" has no neighbours for a bot to walk to");
+    Logger::Info("hexagon tile \"" + gameObject()->name() + "\" has no neighbours for a bot to walk to");
     return nullptr;
   }
   auto draw = [this] {

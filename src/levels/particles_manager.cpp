@@ -2,7 +2,7 @@
 
 #include "characters/velk_controller.hpp"
 #include "core/prefs_keys.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -14,7 +14,7 @@ namespace {
 void LoadIfKeyed(std::shared_ptr<Template>& effect, const std::string& key) {
   if (effect || key.empty()) return;
   effect = Templates::LoadNow(key);
-  if (!effect) Log::Info("particles: no effect template \"" + key + "\", that effect is not shown");
+  if (!effect) Logger::Info("particles: no effect template \"" + key + "\", that effect is not shown");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_fields.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -74,7 +74,7 @@ void SquareTile::PatformDisappearTrigger(AudioSource* source) {
 
 SquareTile* SquareTile::GetNextPlatform(SquareTile* lastTile) {
   if (NeighbouringTiles.empty()) {
-    Log::Info("square tile \"" + gameObject()->name() + "\" has no neighbours for a bot to walk to");
+    Logger::Info("square tile \"" + gameObject()->name() + "\" has no neighbours for a bot to walk to");
     return nullptr;
   }
   auto draw = [this] {

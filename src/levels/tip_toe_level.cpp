@@ -5,7 +5,7 @@
 
 #include "levels/finish_rule.hpp"
 #include "levels/square_tile.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 
@@ -40,8 +40,8 @@ void TipToeLevel::BuildPath2() {
 void TipToeLevel::BuildPathFrom(int first, int last) {
   // The bots' first-tile search draws among the first ten, so fewer cannot make a round.
   if (_AllSquareTiles.size() < 10) {
-    Log::Info("tile level \"" + gameObject()->name() + "\" lists " + std::to_string(_AllSquareTiles.size()) +
-              " tiles, fewer than the ten the paths start from");
+    Logger::Info("tile level \"" + gameObject()->name() + "\" lists " +
+                 std::to_string(_AllSquareTiles.size()) + " tiles, fewer than the ten the paths start from");
     return;
   }
   SquareTile* start = _AllSquareTiles[Random::Range(first, last + 1)].get();

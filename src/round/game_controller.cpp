@@ -19,7 +19,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
@@ -105,7 +105,7 @@ void GameController::OnDestroy() {
 void GameController::Start() {
   LevelManager* lm = LM();
   if (!lm) {
-    Log::Info("the round needs a LevelManager");
+    Logger::Info("the round needs a LevelManager");
     return;
   }
   SendAnalytics(ProgressionStatus::Start);
@@ -123,7 +123,7 @@ void GameController::Start() {
     lm->IsSpecialLevel = true;
   }
   if (!DeveloperLevelKey.empty()) key = DeveloperLevelKey;
-  Log::Info("level key: " + key);
+  Logger::Info("level key: " + key);
   Ref<GameController> self = this;
   Templates::LoadTemplateAsync(key, [self, key](std::shared_ptr<Template> level) {
     if (!self) return;
@@ -135,7 +135,7 @@ void GameController::Start() {
 }
 
 void GameController::LevelMissing(const std::string& key) {
-  Log::Info("no level template for key \"" + key + "\": back to the menu");
+  Logger::Info("no level template for key \"" + key + "\": back to the menu");
   if (LevelManager* lm = LM()) {
     if (lm->IsCharecterTryingOnce) {
       lm->IsCharecterTryingOnce = false;
@@ -151,13 +151,13 @@ void GameController::OnLevelLoaded(const std::shared_ptr<Template>& level) {
   LevelManager* lm = LM();
   UIController* ui = UIController::Instance();
   SetActive(MainCameraObject, false);
-  Log::Info("level loaded: " + level->name());
+  Logger::Info("level loaded: " + level->name());
 
   levelCopy_ = level->Instantiate(LevelParentTrans.get());
   levelCopy_->SetActive(true);
   _CurrentLevel = levelCopy_->GetComponent<Level>();
   if (!_CurrentLevel) {
-    Log::Info("level template \"" + level->name() + "\" has no Level descriptor");
+    Logger::Info("level template \"" + level->name() + "\" has no Level descriptor");
     Destroy(levelCopy_.get());
     LevelMissing(level->name());
     return;
@@ -243,7 +243,7 @@ void GameController::PlaceCharacters() {
   const auto& spawns = _CurrentLevel->LevelEnemySpawnPoints;
   const bool football = _CurrentLevel->_Type == MovementType::FootBall;
   if (spawns.empty()) {
-    Log::Info("level \"" + levelCopy_->name() + "\" has no spawn points");
+    Logger::Info("level \"" + levelCopy_->name() + "\" has no spawn points");
     return;
   }
   auto spawnAt = [&](int i) -> Transform* {
@@ -268,7 +268,7 @@ void GameController::PlaceCharacters() {
       PlayerObject->transform().SetPositionAndRotation(s->position(), s->rotation());
 
   if (!EnemyPrefab) {
-    if (n > 1) Log::Info("no bot template: the round has the player only");
+    if (n > 1) Logger::Info("no bot template: the round has the player only");
     return;
   }
   const bool shadows = Pref::GraphicsQualityValue.Get() > 0.5f;
@@ -555,10 +555,10 @@ void GameController::GameOverSkipVideoClicked() {
   ads->ShowRewardedAd([self](bool success) {
     Time::SetTimeScale(1);
     if (!success) {
-      Log::Info("\n\n\nFailed callbak here\n\n\n");
+      Logger::Info("\n\n\nFailed callbak here\n\n\n");
       return;
     }
-    Log::Info("\n\n\nSuccess callbak here\n\n\n");
+    Logger::Info("\n\n\nSuccess callbak here\n\n\n");
     if (self) self->GameOverSkiped = true;
   });
 }

@@ -14,7 +14,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -300,7 +300,7 @@ void BuildGamePlayScene(Scene&) {
   player->SetActive(false);
   auto* body = player->GetComponent<VelkController>();
   if (!body) {
-    Log::Info("the player template has no body: the round cannot start");
+    Logger::Info("the player template has no body: the round cannot start");
     body = player->AddComponent<VelkController>();
   }
 

@@ -14,7 +14,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/tasks.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
@@ -114,7 +114,7 @@ bool HeadlessRound::Step() {
   if (inRound) reachedRound_ = true;
   GameController* gc = inRound ? GameController::Instance() : nullptr;
   if (reachedRound_ && !gc) {
-    Log::Info("headless round: left the gameplay scene before the round ended");
+    Logger::Info("headless round: left the gameplay scene before the round ended");
     finished_ = true;
   } else if (gc && !gc->_CurrentLevel && loadedAt_ < 0) {
     // Nothing on its way yet (or the round could not ask for it): give it real time rather than spin frames.
@@ -135,17 +135,17 @@ bool HeadlessRound::Step() {
       if (now - endTime_ >= options_.settleSeconds) finished_ = true;
     } else if (playStart_ >= 0) {
       if (now - playStart_ >= options_.giveUpSeconds) {
-        Log::Info("headless round: no end by rule after " + std::to_string(int(options_.giveUpSeconds)) +
-                  " s of play");
+        Logger::Info("headless round: no end by rule after " + std::to_string(int(options_.giveUpSeconds)) +
+                     " s of play");
         finished_ = true;
       }
     } else if (now - loadedAt_ >= options_.startGraceSeconds) {
-      Log::Info("headless round: play did not start within " +
-                std::to_string(int(options_.startGraceSeconds)) + " s");
+      Logger::Info("headless round: play did not start within " +
+                   std::to_string(int(options_.startGraceSeconds)) + " s");
       finished_ = true;
     }
   } else if (wallNow_ - wallStart_ > options_.loadWallSeconds) {
-    Log::Info("headless round: the gameplay scene did not come up");
+    Logger::Info("headless round: the gameplay scene did not come up");
     finished_ = true;
   }
   if (app_.quitRequested()) finished_ = true;
@@ -155,7 +155,7 @@ bool HeadlessRound::Step() {
 
 bool HeadlessRound::LevelLoadTimedOut() {
   if (wallNow_ - wallStart_ <= options_.loadWallSeconds) return false;
-  Log::Info("headless round: the level \"" + options_.level + "\" did not load");
+  Logger::Info("headless round: the level \"" + options_.level + "\" did not load");
   finished_ = true;
   return true;
 }
@@ -191,8 +191,8 @@ void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
     airborne_[i] = floor ? 0 : airborne_[i] + dt;
     if (airborne_[i] > RoundReport::kStuckInAirSeconds && !stuck_[i]) {
       stuck_[i] = true;
-      Log::Info("headless round: \"" + v->gameObject()->name() + "\" has hung clear of any floor for " +
-                std::to_string(int(RoundReport::kStuckInAirSeconds)) + " s at " + Point(at));
+      Logger::Info("headless round: \"" + v->gameObject()->name() + "\" has hung clear of any floor for " +
+                   std::to_string(int(RoundReport::kStuckInAirSeconds)) + " s at " + Point(at));
     }
   }
 }

@@ -8,7 +8,7 @@
 #include "core/prefs_keys.hpp"
 #include "levels/football.hpp"
 #include "platform/audio/audio.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/tween/tween.hpp"
 #include "platform/ui/graphic.hpp"
@@ -97,7 +97,7 @@ void UIController::UpdateEliminatedCountText() {
   if (e < limit || !gc->_Player || gc->_Player->_IsDead) return;
   gc->DoGameWin();
   if (lm->IsTournmentMode && lm->SectionNumber != 4) {
-    Log::Info("Watch Out Geting position To Zero ");
+    Logger::Info("Watch Out Geting position To Zero ");
     std::vector<PlayerInfoRef> survivors;
     for (auto& v : gc->AllPlayers) {
       if (!v || v->_IsDead || v.get() == gc->_Player.get()) continue;

@@ -6,7 +6,7 @@
 #include "core/prefs_keys.hpp"
 #include "platform/math/math.hpp"
 #include "platform/render/quality.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/ui/selectable.hpp"
 
@@ -36,7 +36,7 @@ void GraphicsQualityManager::OnDisable() {
 
 void GraphicsQualityManager::UpdateGraphicsQuality(float value) {
   if (!std::isfinite(value)) {
-    Log::Info("graphics quality: refused a value that is not a number");
+    Logger::Info("graphics quality: refused a value that is not a number");
     return;
   }
   // The tiers are tested in this order, so each boundary value belongs to the lower tier.

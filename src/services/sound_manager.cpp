@@ -4,7 +4,7 @@
 
 #include "core/prefs_keys.hpp"
 #include "platform/audio/clip_bank.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -19,7 +19,7 @@ constexpr float kMusicFullVolume = 0.5f;
 // A source can only be missing when something destroyed it; say so rather than crash.
 bool SourceReady(const Ref<AudioSource>& source, const char* name) {
   if (source) return true;
-  Log::Info(std::string("sound: no ") + name + ", nothing played");
+  Logger::Info(std::string("sound: no ") + name + ", nothing played");
   return false;
 }
 }  // namespace
@@ -126,7 +126,7 @@ void SoundManager::CheckSound() {
 
 void SoundManager::PlayRandom(const std::vector<ClipPtr>& clips, const char* listName) {
   if (clips.empty()) {
-    Log::Info(std::string("sound: ") + listName + " is empty, no music played");
+    Logger::Info(std::string("sound: ") + listName + " is empty, no music played");
     return;
   }
   PlayBGM(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))], 1);

@@ -16,7 +16,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
@@ -31,8 +31,8 @@ class BotTest : public ::testing::Test {
 
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Physics::SetGravity(Vec3(0));
     Random::InitState(7);
     SceneObject* round = SceneObject::Create("Round");
@@ -45,7 +45,7 @@ class BotTest : public ::testing::Test {
   }
   void TearDown() override {
     Physics::SetGravity(Vec3(0, -9.81f, 0));
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   void Frames(int n, float dt = 0.02f) {
     for (int i = 0; i < n; ++i) app.Step(dt);

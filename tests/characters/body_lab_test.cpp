@@ -4,17 +4,17 @@
 #include "characters/character_lab.hpp"
 #include "platform/input/input.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
 
 class BodyLabTest : public ::testing::Test {
  protected:
-  void SetUp() override { Log::SetEcho(false); }
+  void SetUp() override { Logger::SetEcho(false); }
   void TearDown() override {
     Input::ClearAxisOverrides();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   LabResult Run(const char* scenario) {
     App app;
@@ -85,10 +85,10 @@ TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
 }
 
 TEST_F(BodyLabTest, AnUnknownScenarioGivesNothingAndOneLogLine) {
-  Log::ClearCapture();
+  Logger::ClearCapture();
   App app;
   EXPECT_FALSE(RunCharacterLab(app, "moonwalk").has_value());
-  EXPECT_TRUE(Log::CapturedContains("no scenario named \"moonwalk\""));
+  EXPECT_TRUE(Logger::CapturedContains("no scenario named \"moonwalk\""));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -22,8 +22,8 @@ namespace {
 class BodyRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     SceneObject* ground = SceneObject::Create("Ground");
     ground->SetLayer(Layers::kGround);
     ground->transform().SetPosition(Vec3(0, -0.5f, 0));
@@ -31,7 +31,7 @@ class BodyRulesTest : public ::testing::Test {
   }
   void TearDown() override {
     Input::ClearAxisOverrides();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   VelkController& Spawn(const char* key, const Vec3& at = Vec3(0)) {
     auto t = Templates::LoadNow(key);
@@ -247,20 +247,20 @@ TEST(BodyMoveTest, WithoutInputTheHorizontalSpeedLosesEightyPercentAndTheVertica
 
 TEST(BodyJointTest, LocalTargetOfAPlainFrameIsTheInverseTargetTimesTheStart) {
   App app;
-  Log::SetEcho(false);
-  Log::ClearCapture();
+  Logger::SetEcho(false);
+  Logger::ClearCapture();
   SceneObject* o = SceneObject::Create("part");
   auto* j = o->AddComponent<ConfigurableJoint>();
   const Quat start = Math::Euler(0, 20, 0), target = Math::Euler(80, 20, 0);
   VelkController::SetTargetRotationLocal(*j, target, start);
   EXPECT_LT(Math::Angle(j->targetRotation, glm::inverse(target) * start), 0.01f);
-  EXPECT_FALSE(Log::CapturedContains("SetTargetRotationLocal should not be used"));
+  EXPECT_FALSE(Logger::CapturedContains("SetTargetRotationLocal should not be used"));
   j->configuredInWorldSpace = true;
   VelkController::SetTargetRotationLocal(*j, Math::Identity(), start);
-  EXPECT_TRUE(Log::CapturedContains(
+  EXPECT_TRUE(Logger::CapturedContains(
       "SetTargetRotationLocal should not be used with joints that are configured in world space."));
   EXPECT_LT(Math::Angle(j->targetRotation, start), 0.01f);  // set anyway
-  Log::SetEcho(true);
+  Logger::SetEcho(true);
 }
 
 }  // namespace

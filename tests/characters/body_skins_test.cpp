@@ -10,7 +10,7 @@
 #include "levels/tutorial_level.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -21,8 +21,8 @@ namespace {
 
 class BodySkinsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Log::SetEcho(false); }
-  void TearDown() override { Log::SetEcho(true); }
+  void SetUp() override { Logger::SetEcho(false); }
+  void TearDown() override { Logger::SetEcho(true); }
   App app;
 };
 

@@ -16,7 +16,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/canvas.hpp"
@@ -45,13 +45,13 @@ class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Input::ClearAxisOverrides();
   }
   void TearDown() override {
     Input::ClearAxisOverrides();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   Level& MakeLevel(int camNumber = 0, float angle = 27, float minY = 0) {
@@ -227,14 +227,14 @@ TEST_F(CameraTest, TheLevelsCamNumberPicksTheMount) {
   for (const Case& c : cases) {
     NextCase();
     SCOPED_TRACE("_CamNumber " + std::to_string(c.camNumber) + " of " + std::to_string(c.mounts));
-    Log::ClearCapture();
+    Logger::ClearCapture();
     Level& level = MakeLevel(c.camNumber);
     Round(level);
     Transform& comp = Player({0, 1, 0});
     CameraController& cam = RoundCamera(comp, c.mounts);
     cam.transform().SetPosition({7, 7, 7});
     Frames(1);
-    EXPECT_EQ(!Log::Captured().empty(), c.logs);
+    EXPECT_EQ(!Logger::Captured().empty(), c.logs);
     if (c.expected < 0) {
       EXPECT_FALSE(cam.TargetPoint);
       ExpectNear(cam.transform().position(), {7, 7, 7});
@@ -401,7 +401,7 @@ TEST_F(CameraTest, TheTutorialTwinWithoutALevelSaysSoAndStays) {
   cam.transform().SetPosition({7, 7, 7});
   cam.gameObject()->SetActive(true);
   Frames(2);
-  EXPECT_TRUE(Log::CapturedContains("tutorial camera has no level"));
+  EXPECT_TRUE(Logger::CapturedContains("tutorial camera has no level"));
   ExpectNear(cam.transform().position(), {7, 7, 7});
 }
 

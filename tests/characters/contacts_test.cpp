@@ -22,7 +22,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
@@ -167,14 +167,14 @@ class ContactsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Physics::SetGravity(Vec3(0));
   }
   void TearDown() override {
     Input::ClearAxisOverrides();
     Physics::SetGravity(Vec3(0, -9.81f, 0));
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   void Frames(int n, float dt = 0.02f) {
     for (int i = 0; i < n; ++i) app.Step(dt);

@@ -11,7 +11,7 @@
 #include "core/prefs_keys.hpp"
 #include "platform/net_test_server.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/store/preference_store.hpp"
 
@@ -22,11 +22,11 @@ class LevelManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Random::InitState(1234);
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
   LevelManager* Make(const std::string& url = "http://127.0.0.1:1/") {
     SceneObject* o = SceneObject::Create("LevelManager");
     o->SetActive(false);
@@ -136,7 +136,7 @@ TEST_F(LevelManagerTest, SectionDrawAvoidsTheLastLevelUnlessItIsTheOnlyOne) {
 
   lm->Section3Levels.clear();
   EXPECT_EQ(lm->DrawSectionLevel(3), nullptr);
-  EXPECT_TRUE(Log::CapturedContains("no levels"));
+  EXPECT_TRUE(Logger::CapturedContains("no levels"));
 }
 
 TEST_F(LevelManagerTest, DifficultyMovesByFifteenWithinZeroToHundred) {
@@ -161,7 +161,7 @@ TEST_P(CountryMatchTest, NameMatchesIgnoringCaseAndSymbols) {
   lm->countryNameToCompare = GetParam().reply;
   lm->CompareCountryName();
   EXPECT_EQ(lm->PlayerCountryId, GetParam().expectedId);
-  EXPECT_EQ(Log::CapturedContains("Not Found"), GetParam().expectedId < 0);
+  EXPECT_EQ(Logger::CapturedContains("Not Found"), GetParam().expectedId < 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CountryMatchTest,
@@ -196,14 +196,14 @@ TEST_P(CountryLookupTest, ReplyErrorAndMalformedReply) {
   // Bounded wait for the reply: frames with short sleeps between them.
   for (int i = 0; i < 400; ++i) {
     app.Step(0.02f);
-    if (lm->PlayerCountryId != 99 || !Log::Captured().empty()) break;
+    if (lm->PlayerCountryId != 99 || !Logger::Captured().empty()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(lm->PlayerCountryId, c.expectedId);
   if (c.expectedLog) {
-    EXPECT_TRUE(Log::CapturedContains(c.expectedLog)) << c.expectedLog;
+    EXPECT_TRUE(Logger::CapturedContains(c.expectedLog)) << c.expectedLog;
   } else {
-    EXPECT_TRUE(Log::Captured().empty());
+    EXPECT_TRUE(Logger::Captured().empty());
   }
 }
 

@@ -13,7 +13,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -24,8 +24,8 @@ namespace {
 class DoorRoundsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Random::InitState(4242);
     SceneObject* o = SceneObject::Create("LevelManager");
     o->SetActive(false);
@@ -33,7 +33,7 @@ class DoorRoundsTest : public ::testing::Test {
     lm->geolocationUrl = "http://127.0.0.1:1/";
     o->SetActive(true);
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 
   // A lane at depth z with `doors` doors 4 units apart, each with two kinematic halves on the geometry layer.
   static Transform* DoorLane(Transform* parent, float z, int doors) {
@@ -130,7 +130,7 @@ TEST_F(DoorRoundsTest, StartOpensTheDrawnDoorsOfEachLaneAndLeavesTheOthersSolid)
 
   EXPECT_EQ(DoorDashLevel::Instance(), level);
   ASSERT_EQ(level->DoorLanes.size(), 4u) << "lanes past the fourth are dropped";
-  EXPECT_TRUE(Log::CapturedContains("only the first 4"));
+  EXPECT_TRUE(Logger::CapturedContains("only the first 4"));
   const size_t expected[] = {3, 1, 2, 1};
   for (size_t lane = 0; lane < 4; ++lane) {
     const std::vector<int>& open = level->OpenDoorLanes[lane].LanesOpenDoorsIndexes;
@@ -232,7 +232,7 @@ TEST_F(DoorRoundsTest, GateTargetsPreferGatesByDirectionWithTheLastLaneReversed)
 
 TEST_F(DoorRoundsTest, DoorDashTemplateHasTwentySpawnsAFinishLineAndClosedDoorLanes) {
   std::shared_ptr<Template> t = Templates::LoadNow("DoorDash-Level");
-  ASSERT_TRUE(t) << Log::Captured().size();
+  ASSERT_TRUE(t) << Logger::Captured().size();
   const SceneObject& root = t->prototype();
   const Level* level = root.GetComponent<Level>();
   const DoorDashLevel* doors = root.GetComponent<DoorDashLevel>();

@@ -17,7 +17,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
@@ -33,11 +33,11 @@ class HaxPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Random::InitState(777);
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 
   void Frames(int n, float dt = 1 / 60.0f) {
     for (int i = 0; i < n; ++i) app.Step(dt);
@@ -170,9 +170,9 @@ TEST_F(HaxPlatformTest, NextTileSkipsGoneTilesAtFullDifficultyAndLogsAnIsolatedT
   for (int i = 0; i < 300; ++i) toTheLastOne += t[0]->GetNextPlatform() == t[6];
   EXPECT_GE(toTheLastOne, 250) << "a gone neighbour is drawn again, not walked to";
 
-  Log::ClearCapture();
+  Logger::ClearCapture();
   EXPECT_EQ(alone->GetNextPlatform(), nullptr);
-  EXPECT_TRUE(Log::CapturedContains("\"Alone\" has no neighbours"));
+  EXPECT_TRUE(Logger::CapturedContains("\"Alone\" has no neighbours"));
 }
 
 // ---------------------------------------------------------------- vanishing

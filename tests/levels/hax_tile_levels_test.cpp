@@ -18,7 +18,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -33,12 +33,12 @@ class HaxTileLevelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     Random::InitState(9001);
   }
   void TearDown() override {
     GameController::DeveloperLevelKey.clear();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);

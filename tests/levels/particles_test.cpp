@@ -9,7 +9,7 @@
 #include "levels/particles_manager.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -30,10 +30,10 @@ class ParticlesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     Random::InitState(7);
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);

@@ -11,7 +11,7 @@
 
 #include "core/level_manager.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/tasks.hpp"
 #include "platform/store/preference_store.hpp"
@@ -41,13 +41,13 @@ class PlayedRoundFixture : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     Random::InitState(this->GetParam().seed);
   }
   void TearDown() override {
     Autoplay::DetachFromGameplayScenes();
     GameController::DeveloperLevelKey.clear();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   App app{AppOptions{.virtualClock = true}};
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The template loads on a worker and takes as long as it takes; a seed must still replay the same round.
 TEST(SeededRoundTest, TheSameSeedReplaysTheSameRound) {
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   auto play = [](bool busyWorkers) {
     // A fresh game each time: the play count kept in the store makes the bots stronger round by round.
     Prefs::UseMemoryOnly();
@@ -107,7 +107,7 @@ TEST(SeededRoundTest, TheSameSeedReplaysTheSameRound) {
   };
   const RoundReport first = play(false);
   const RoundReport second = play(true);
-  Log::SetEcho(true);
+  Logger::SetEcho(true);
   ASSERT_TRUE(first.endedByRule);
   EXPECT_EQ(second.result, first.result);
   EXPECT_EQ(second.gameSeconds, first.gameSeconds);

@@ -17,7 +17,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
@@ -32,11 +32,11 @@ class TileRoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Random::InitState(4242);
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 
   void Frames(int n, float dt = 1 / 60.0f) {
     for (int i = 0; i < n; ++i) app.Step(dt);
@@ -186,7 +186,7 @@ TEST_F(TileRoundTest, ALevelWithFewerThanTenTilesDrawsNoPath) {
   for (SquareTile* t : g) level->_AllSquareTiles.emplace_back(t);
   Frames(20);
   for (SquareTile* t : g) EXPECT_FALSE(t->_IsInPath);
-  EXPECT_TRUE(Log::CapturedContains("\"Short Level\" lists 9 tiles"));
+  EXPECT_TRUE(Logger::CapturedContains("\"Short Level\" lists 9 tiles"));
 }
 
 TEST_F(TileRoundTest, PathWalkStopsWhereItMeetsTheOtherPath) {
@@ -251,11 +251,11 @@ TEST_F(TileRoundTest, NextTileKeepsToThePathAtFullDifficultyAndNeverGoesBackAtZe
     EXPECT_EQ(seen, c.allowed) << c.name << ": every allowed tile turns up, fakes included";
   }
 
-  Log::ClearCapture();
+  Logger::ClearCapture();
   SquareTile* alone = Tile("Alone", Vec3(0, 30, 0));
   Frames(1);
   EXPECT_EQ(alone->GetNextPlatform(nullptr), nullptr);
-  EXPECT_TRUE(Log::CapturedContains("\"Alone\" has no neighbours"));
+  EXPECT_TRUE(Logger::CapturedContains("\"Alone\" has no neighbours"));
 }
 
 // ---------------------------------------------------------------- landings

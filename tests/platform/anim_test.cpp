@@ -12,7 +12,7 @@
 #include "platform/anim/dances.hpp"
 #include "platform/anim/ui_clips.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -25,8 +25,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class AnimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
   void Seconds(float s) {
     for (int i = 0, n = static_cast<int>(std::lround(s / kDt)); i < n; ++i) app.Step(kDt);
@@ -140,7 +140,7 @@ TEST_F(AnimTest, PlayContinuesOrRestartsAndRejectsUnknownStates) {
   EXPECT_FLOAT_EQ(o->animator->GetCurrentStateInfo(0).normalizedTime, 0);
   o->animator->Play("NoSuchState", 0, 0);
   EXPECT_EQ(o->animator->GetCurrentStateInfo(0).name, "TransitionExit");
-  EXPECT_TRUE(Log::CapturedContains("NoSuchState"));
+  EXPECT_TRUE(Logger::CapturedContains("NoSuchState"));
   EXPECT_FALSE(o->animator->HasState("NoSuchState"));
   EXPECT_TRUE(o->animator->HasState("SceneInTransition", 0));
 }
@@ -301,7 +301,7 @@ TEST_F(AnimTest, ChangingTheDanceFadesAndUnknownNumbersIdle) {
   r.animator->SetInteger("DanceNumber", 42);
   Seconds(kDt);
   EXPECT_EQ(r.animator->GetCurrentStateInfo(0).name, "Idle");
-  EXPECT_TRUE(Log::CapturedContains("DanceNumber=42"));
+  EXPECT_TRUE(Logger::CapturedContains("DanceNumber=42"));
   EXPECT_EQ(r.animator->GetInteger("DanceNumber"), 42);
 }
 

@@ -14,7 +14,7 @@
 #include "platform/audio/clip_bank.hpp"
 #include "platform/audio/clip_names.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_object.hpp"
 
@@ -92,20 +92,20 @@ TEST(ClipBankTest, MusicLoopsAreLongAndSeamless) {
 }
 
 TEST(ClipBankTest, UnknownNamesAreMissingWithOneLogLine) {
-  Log::SetEcho(false);
-  Log::ClearCapture();
+  Logger::SetEcho(false);
+  Logger::ClearCapture();
   EXPECT_EQ(ClipBank::Get("NoSuchClip"), nullptr);
   EXPECT_EQ(ClipBank::Get("NoSuchClip"), nullptr);
   EXPECT_FALSE(ClipBank::Has("../../etc/passwd"));
   int lines = 0;
-  for (const std::string& l : Log::Captured()) lines += l.find("NoSuchClip") != std::string::npos;
+  for (const std::string& l : Logger::Captured()) lines += l.find("NoSuchClip") != std::string::npos;
   EXPECT_EQ(lines, 1);
   // A name is loaded once and shared.
   EXPECT_EQ(ClipBank::Get("Jump"), ClipBank::Get("Jump"));
 }
 
 TEST(WavTest, ReadsWhatItWritesAndRefusesOtherFiles) {
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   const auto dir = std::filesystem::temp_directory_path() / "wobble_wav_test";
   std::filesystem::create_directories(dir);
   const std::vector<int16_t> samples{0, 1000, -1000, 32767, -32768, 5, 6, 7};
@@ -128,9 +128,9 @@ TEST(WavTest, ReadsWhatItWritesAndRefusesOtherFiles) {
             header + std::string("fmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0", 24)},
         Bad{"cut.wav", header + std::string("fmt \x10\0\0", 7)}}) {
     std::ofstream(dir / b.file, std::ios::binary) << b.bytes;
-    Log::ClearCapture();
+    Logger::ClearCapture();
     EXPECT_EQ(AudioClip::LoadWav(dir / b.file, b.file), nullptr) << b.file;
-    EXPECT_EQ(Log::Captured().size(), 1u) << b.file;
+    EXPECT_EQ(Logger::Captured().size(), 1u) << b.file;
   }
   EXPECT_EQ(AudioClip::LoadWav(dir / "absent.wav", "absent"), nullptr);
   std::filesystem::remove_all(dir);
@@ -139,8 +139,8 @@ TEST(WavTest, ReadsWhatItWritesAndRefusesOtherFiles) {
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Audio::ClearRequests();
     source = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
   }
@@ -258,7 +258,7 @@ TEST_F(AudioTest, MissingClipsAndOddNumbersAreHandled) {
   source->Play();
   source->PlayOneShot(nullptr);
   EXPECT_EQ(Audio::PlayingVoiceCount(), 0);
-  EXPECT_EQ(Log::Captured().size(), 2u);
+  EXPECT_EQ(Logger::Captured().size(), 2u);
   source->clip = Clip("Beep", 1);
   source->volume = std::nanf("");
   source->pitch = -4;
@@ -294,7 +294,7 @@ TEST_F(AudioTest, FallsBackToTheDummyDeviceAndPlaysThere) {
   ASSERT_TRUE(Audio::OpenDevice());
   EXPECT_EQ(Audio::backend(), Audio::Backend::Device);
   EXPECT_EQ(Audio::deviceDriver(), "dummy");
-  EXPECT_TRUE(Log::CapturedContains("trying SDL's dummy driver"));
+  EXPECT_TRUE(Logger::CapturedContains("trying SDL's dummy driver"));
 
   source->clip = ClipBank::Get("WinSound");
   source->Play();

@@ -11,7 +11,7 @@
 #include "platform/render/gl_backend.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/window.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -55,18 +55,18 @@ class GlUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     window = Window::Create({.width = 64, .height = 64, .vsync = false});
     if (!window) {
-      Log::SetEcho(true);
+      Logger::SetEcho(true);
       GTEST_SKIP() << "no GL context";
     }
     header = window->backend().shaderHeader();
-    Log::ClearCapture();
+    Logger::ClearCapture();
   }
   void TearDown() override {
     window.reset();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   std::unique_ptr<Window> window;
@@ -75,7 +75,7 @@ class GlUtilTest : public ::testing::Test {
 
 TEST_F(GlUtilTest, AGoodPairLinksWithoutALogLine) {
   EXPECT_NE(gl::MakeProgram("test", "plain", header + kVertex, header + kFragment), 0u);
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
 }
 
 struct Failure {
@@ -93,7 +93,7 @@ class GlUtilFailureTest : public GlUtilTest, public ::testing::WithParamInterfac
 TEST_P(GlUtilFailureTest, GivesZeroAndOneLineNamingTheStage) {
   const Failure& f = GetParam();
   EXPECT_EQ(gl::MakeProgram("test", "broken", header + f.vertex, header + f.fragment), 0u);
-  const std::vector<std::string> lines = Log::Captured();
+  const std::vector<std::string> lines = Logger::Captured();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(f.line, 0), 0u) << lines[0];
   EXPECT_GT(lines[0].size(), std::string(f.line).size()) << "GL's own message is missing";

@@ -10,7 +10,7 @@
 #include "platform/input/event_pump.hpp"
 #include "platform/input/input.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -20,8 +20,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Input::Init();
     Input::SetScreenSize({1000, 500});
   }
@@ -221,7 +221,7 @@ TEST_F(InputTest, UnknownAxisReadsZeroWithOneLogLine) {
   EXPECT_EQ(Input::GetAxisRaw("Horizontal3"), 0.0f);
   EXPECT_FALSE(Input::GetButton("Horizontal3"));
   int lines = 0;
-  for (const std::string& l : Log::Captured()) lines += l.find("Horizontal3") != std::string::npos;
+  for (const std::string& l : Logger::Captured()) lines += l.find("Horizontal3") != std::string::npos;
   EXPECT_EQ(lines, 1);
   EXPECT_TRUE(Input::HasAxis("Verticle2"));
   EXPECT_EQ(Input::AxisNames().size(), 11u);

@@ -7,7 +7,7 @@
 #include "platform/input/input.hpp"
 #include "platform/input/touch_controls.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -17,7 +17,7 @@ constexpr float kDt = 1.0f / 60.0f;
 class TouchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     Input::Init();
     Input::SetScreenSize({1000, 500});
     Input::touchControls().SetEnabled(true);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -50,10 +50,10 @@ class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gEvents.clear();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
   Recorder* Add(SceneObject* o, std::string label) {
     auto* r = o->AddComponent<Recorder>();
     r->label = std::move(label);
@@ -341,7 +341,7 @@ TEST_F(SceneLoadTest, LoadByBuildIndexAndUnknownScene) {
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "TestSceneB");
   auto op = SceneManager::LoadSceneAsync("NoSuchScene");
   EXPECT_TRUE(op->isDone());
-  EXPECT_TRUE(Log::CapturedContains("NoSuchScene"));
+  EXPECT_TRUE(Logger::CapturedContains("NoSuchScene"));
   app.Step(0.016f);
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "TestSceneB");
 }

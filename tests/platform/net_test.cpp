@@ -9,7 +9,7 @@
 #include "platform/net/http.hpp"
 #include "platform/net/json_record.hpp"
 #include "platform/net_test_server.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/tasks.hpp"
 
 namespace wobble {
@@ -70,10 +70,10 @@ class HttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MainThread::Pump();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 };
 
 TEST_F(HttpTest, GoodReplyCompletesOnTheMainThreadAndReadsIntoARecord) {
@@ -183,7 +183,7 @@ TEST_P(HttpFailureTest, IsReportedAsAnErrorNeverAsAReply) {
   EXPECT_EQ(r.status, c.status);
   EXPECT_TRUE(r.body.empty());
   EXPECT_FALSE(r.message.empty());
-  EXPECT_TRUE(Log::CapturedContains(std::string("http: GET failed (") + HttpErrorName(c.error) + ")"));
+  EXPECT_TRUE(Logger::CapturedContains(std::string("http: GET failed (") + HttpErrorName(c.error) + ")"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

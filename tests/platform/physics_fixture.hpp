@@ -13,7 +13,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/template_document.hpp"
 
@@ -69,12 +69,12 @@ inline void SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& target,
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
   void TearDown() override {
     Physics::ResetLayerCollisionMatrix();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) app.Step(kStep);

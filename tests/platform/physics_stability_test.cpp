@@ -6,7 +6,7 @@
 
 #include "physics_ragdoll.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble::physics_test {
 namespace {
@@ -17,11 +17,11 @@ constexpr int kMinute = 3000;  // fixed steps
 class RagdollStabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     crowd = MakeCrowd();
     for (int i = 0; i < 50; ++i) app.Step(kStep);  // settle on the ground
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
   App app;
   std::vector<Ragdoll> crowd;
 };

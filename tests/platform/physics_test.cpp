@@ -514,7 +514,7 @@ TEST_F(PhysicsTest, BodyFieldsTakeEffectAtTheNextStep) {
   EXPECT_EQ(rb->mass, 1);
   EXPECT_LT(glm::length(rb->centerOfMass()), 1e-5f);
   rb->SetVelocity(Vec3(NAN, 0, 0));
-  EXPECT_TRUE(Log::CapturedContains("velocity is not a number"));
+  EXPECT_TRUE(Logger::CapturedContains("velocity is not a number"));
   EXPECT_TRUE(Math::IsFinite(rb->velocity()));
 }
 

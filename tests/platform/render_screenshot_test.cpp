@@ -22,7 +22,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 
 namespace wobble {
@@ -57,14 +57,14 @@ class RenderScreenshotTest : public ::testing::Test {
   void SetUp() override {
     // No display here: SDL's offscreen driver gets a GL context through Mesa's EGL.
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     window = Window::Create({.width = 320, .height = 240, .vsync = false});
     if (!window) {
       std::string why;
-      for (const auto& line : Log::Captured()) why += line + " ";
-      Log::SetEcho(true);
-      Log::Info("render screenshot test skipped: " + why);
+      for (const auto& line : Logger::Captured()) why += line + " ";
+      Logger::SetEcho(true);
+      Logger::Info("render screenshot test skipped: " + why);
       GTEST_SKIP() << "no GL context: " << why;
     }
     app = std::make_unique<App>();
@@ -72,7 +72,7 @@ class RenderScreenshotTest : public ::testing::Test {
   void TearDown() override {
     app.reset();  // before the window: the App's last frame systems still use the context
     window.reset();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   // Draws a frame and writes it; the PNG read back.

@@ -17,7 +17,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/template_document.hpp"
@@ -28,13 +28,13 @@ namespace {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Screen::SetHeadlessSize(1280, 720);
   }
   void TearDown() override {
     Screen::SetHeadlessSize(1280, 720);
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   void Frame() { app.Step(1 / 60.f); }
 
@@ -252,7 +252,7 @@ TEST_F(RenderTest, HeadlessScreenshotFailsWithOneLine) {
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(result);
   EXPECT_FALSE(Screenshot::pending());
-  EXPECT_TRUE(Log::CapturedContains("not written: no window"));
+  EXPECT_TRUE(Logger::CapturedContains("not written: no window"));
 }
 
 // ---------------------------------------------------------------- quality
@@ -539,7 +539,7 @@ TEST_F(RenderTest, BadRenderFieldsFailTheTemplateWithOneLine) {
 
 TEST_F(RenderTest, MissingTextureLogsAndDrawsPlain) {
   EXPECT_EQ(Texture::Load("sprites/there-is-no-such-texture.png"), nullptr);
-  EXPECT_TRUE(Log::CapturedContains("texture sprites/there-is-no-such-texture.png not loaded"));
+  EXPECT_TRUE(Logger::CapturedContains("texture sprites/there-is-no-such-texture.png not loaded"));
 }
 
 // ---------------------------------------------------------------- meshes

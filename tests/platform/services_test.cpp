@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/services/haptics.hpp"
@@ -19,11 +19,11 @@ namespace {
 class DeviceHapticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     DeviceHaptics::ClearRequests();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 };
 
 TEST_F(DeviceHapticsTest, HeadlessRecordsWithoutTouchingSdlAndRefusesBadDurations) {
@@ -36,8 +36,8 @@ TEST_F(DeviceHapticsTest, HeadlessRecordsWithoutTouchingSdlAndRefusesBadDuration
   ASSERT_EQ(DeviceHaptics::Requests().size(), 2u);
   EXPECT_EQ(DeviceHaptics::Requests()[0].milliseconds, 20);
   EXPECT_EQ(DeviceHaptics::Requests()[1].milliseconds, 50);
-  EXPECT_TRUE(Log::CapturedContains("vibration of 0 ms refused"));
-  EXPECT_TRUE(Log::CapturedContains("vibration of -5 ms refused"));
+  EXPECT_TRUE(Logger::CapturedContains("vibration of 0 ms refused"));
+  EXPECT_TRUE(Logger::CapturedContains("vibration of -5 ms refused"));
   if (headless) {
     for (const HapticRequest& r : DeviceHaptics::Requests()) EXPECT_FALSE(r.delivered);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0u) << "it must not start SDL itself";

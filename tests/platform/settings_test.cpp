@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble {
@@ -17,15 +17,15 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     dir_ = fs::path(::testing::TempDir()) / ("wobble-settings-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   fs::path WriteFile(const std::string& text) {
@@ -39,7 +39,7 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, TheShippedFileEqualsTheBuiltInDefaults) {
   const Settings shipped = Settings::LoadFrom(Paths::AssetsDir() / "settings.json");
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
   EXPECT_EQ(shipped, Settings{});
   EXPECT_EQ(shipped.productName, "Wobble Party");
   EXPECT_EQ(shipped.applicationIdentifier, "com.wobbleparty.game");
@@ -70,7 +70,7 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
     "analyticsCollectorUrl": "https://collect.wobbleparty.example/events",
     "connectivityCheck": false
   })"));
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
   Settings expected;
   expected.geolocationUrl = "https://geo.wobbleparty.example/json";
   expected.rewardedAdUnitIdIos = "0123456789abcdef";
@@ -106,9 +106,9 @@ TEST_F(SettingsTest, AMissingOrMalformedFileGivesTheDefaultsWithOneLine) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "settings.json");
     const fs::path path = c.text ? WriteFile(c.text) : dir_ / "settings.json";
-    Log::ClearCapture();
+    Logger::ClearCapture();
     EXPECT_EQ(Settings::LoadFrom(path), Settings{});
-    const auto lines = Log::Captured();
+    const auto lines = Logger::Captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(path.string()), std::string::npos) << lines[0];
   }
@@ -132,14 +132,14 @@ TEST_F(SettingsTest, ABadFieldKeepsItsDefaultWithOneLineNamingIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.value);
-    Log::ClearCapture();
+    Logger::ClearCapture();
     const Settings s =
         Settings::LoadFrom(WriteFile(std::string(R"({"termsOfUseLink": "https://wobbleparty.example/x", ")") +
                                      c.field + "\": " + c.value + "}"));
     Settings expected;
     expected.termsOfUseLink = "https://wobbleparty.example/x";
     EXPECT_EQ(s, expected);
-    const auto lines = Log::Captured();
+    const auto lines = Logger::Captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(std::string("\"") + c.field + "\""), std::string::npos) << lines[0];
   }
@@ -151,7 +151,7 @@ TEST_F(SettingsTest, AnUnknownFieldIsIgnoredWithOneLine) {
   Settings expected;
   expected.productName = "P";
   EXPECT_EQ(s, expected);
-  const auto lines = Log::Captured();
+  const auto lines = Logger::Captured();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"geolocationURL\""), std::string::npos) << lines[0];
 }

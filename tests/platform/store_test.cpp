@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble {
@@ -95,8 +95,8 @@ void ExpectReads(const PreferenceStore& store) {
 class PreferenceStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     dir_ = fs::path(::testing::TempDir()) / ("wobble-store-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -105,7 +105,7 @@ class PreferenceStoreTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   // Files in the test folder whose names start with the given prefix.
@@ -139,7 +139,7 @@ TEST_F(PreferenceStoreTest, ReadsGiveTheWrittenValueOrTheDefault) {
   for (const auto& w : kWrites) Write(memory, w.key, w.value);
   SCOPED_TRACE("memory only");
   ExpectReads(memory);
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
 }
 
 TEST_F(PreferenceStoreTest, HasKeyForEveryTypeAndOnlyForWrittenKeys) {
@@ -178,8 +178,8 @@ TEST_F(PreferenceStoreTest, NanIsRefusedAndTheKeyKeepsItsValue) {
   store.SetFloat("GraphicsQualityValue", 0.25f);
   store.SetFloat("GraphicsQualityValue", std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(store.GetFloat("GraphicsQualityValue", 0.5f), 0.25f);
-  EXPECT_EQ(Log::Captured().size(), 1u);
-  EXPECT_TRUE(Log::CapturedContains("GraphicsQualityValue"));
+  EXPECT_EQ(Logger::Captured().size(), 1u);
+  EXPECT_TRUE(Logger::CapturedContains("GraphicsQualityValue"));
 }
 
 // A child writes in a loop and reports each write once Set has returned; it is killed without warning.
@@ -252,7 +252,7 @@ TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreUsed) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(file_, std::ios::binary) << c.bytes;
-    Log::ClearCapture();
+    Logger::ClearCapture();
     {
       PreferenceStore store(file_);
       EXPECT_TRUE(store.IsPersistent());
@@ -264,13 +264,13 @@ TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreUsed) {
     std::ifstream aside(asides[0], std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()),
               c.bytes);
-    const auto lines = Log::Captured();
+    const auto lines = Logger::Captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(asides[0].string()), std::string::npos) << lines[0];
 
     PreferenceStore fresh(file_);
     EXPECT_EQ(fresh.GetInt("TotalCoins", 0), 3);
-    EXPECT_EQ(Log::Captured().size(), 1u);
+    EXPECT_EQ(Logger::Captured().size(), 1u);
   }
 }
 
@@ -287,7 +287,7 @@ TEST_F(PreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Log::ClearCapture();
+    Logger::ClearCapture();
     PreferenceStore store(c.path);
     EXPECT_FALSE(store.IsPersistent());
     EXPECT_TRUE(store.Path().empty());
@@ -295,7 +295,7 @@ TEST_F(PreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {
     store.SetString("UserName", "Ann");
     EXPECT_EQ(store.GetInt("TotalCrowns", 0), 20);
     EXPECT_EQ(store.GetString("UserName", "YOU"), "Ann");
-    const auto lines = Log::Captured();
+    const auto lines = Logger::Captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("memory only"), std::string::npos) << lines[0];
   }

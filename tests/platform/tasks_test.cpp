@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -54,10 +54,10 @@ class MainThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MainThread::Pump();  // start from an empty queue
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 };
 
 TEST_F(MainThreadTest, PostedWorkRunsOnlyInPumpInOrderAndOnThePumpingThread) {
@@ -92,7 +92,7 @@ TEST_F(MainThreadTest, ThrowingWorkIsLoggedAndTheRestStillRuns) {
   MainThread::Post([&] { after = true; });
   MainThread::Pump();
   EXPECT_TRUE(after);
-  EXPECT_TRUE(Log::CapturedContains("bad frame work"));
+  EXPECT_TRUE(Logger::CapturedContains("bad frame work"));
 }
 
 class TasksTest : public MainThreadTest {};
@@ -184,7 +184,7 @@ TEST_F(TasksTest, WorkerExceptionWithoutOnErrorIsLoggedOnce) {
   ASSERT_TRUE(PumpUntil([&] { return !sub.IsActive(); }));
   EXPECT_FALSE(done);
   int lines = 0;
-  for (const auto& line : Log::Captured())
+  for (const auto& line : Logger::Captured())
     if (line.find("nobody listens") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1);
 }

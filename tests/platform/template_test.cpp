@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -78,13 +78,13 @@ TplDoor& DoorAt(const SceneObject& root, std::string_view path) {
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     gDoorAwakes = 0;
   }
   void TearDown() override {
     TemplateDocument::SetLayerByName(savedLayerByName_);
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   // The engine installs its layer names; a test that swaps them puts them back.
   TemplateDocument::LayerByName savedLayerByName_ = TemplateDocument::GetLayerByName();
@@ -109,7 +109,7 @@ TEST_F(TemplateTest, GoodDocumentBuildsASleepingPrototypeOutsideTheScene) {
   const size_t roots = Roots();
   std::shared_ptr<Template> t = Templates::LoadNow("Test-Good");
   ASSERT_TRUE(t);
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
   EXPECT_EQ(Roots(), roots);
   EXPECT_EQ(gDoorAwakes, 0);
   EXPECT_EQ(t->name(), "Level");
@@ -264,7 +264,7 @@ TEST_F(TemplateTest, AsyncLoadCompletesOnTheMainThreadInALaterFrame) {
   EXPECT_GT(completedIn, askedIn);
   EXPECT_EQ(completedOn, mainThread);
   EXPECT_EQ(Templates::Cached("Test-Good"), got);
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
 }
 
 TEST_F(TemplateTest, OverlappingAndRepeatedLoadsShareOneTemplate) {
@@ -302,7 +302,7 @@ TEST_F(TemplateTest, BadKeysGiveNoTemplateAndOneLogLine) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string("key \"") + c.key + "\"");
-    Log::ClearCapture();
+    Logger::ClearCapture();
     bool called = false;
     std::shared_ptr<Template> got;
     const uint64_t askedIn = Time::frameCount();
@@ -316,13 +316,13 @@ TEST_F(TemplateTest, BadKeysGiveNoTemplateAndOneLogLine) {
     ASSERT_TRUE(StepUntil([&] { return called; }));
     EXPECT_FALSE(got);
     EXPECT_GT(completedIn, askedIn);
-    ASSERT_EQ(Log::Captured().size(), 1u);
-    EXPECT_NE(Log::Captured()[0].find(c.logFragment), std::string::npos) << Log::Captured()[0];
+    ASSERT_EQ(Logger::Captured().size(), 1u);
+    EXPECT_NE(Logger::Captured()[0].find(c.logFragment), std::string::npos) << Logger::Captured()[0];
 
-    Log::ClearCapture();
+    Logger::ClearCapture();
     EXPECT_FALSE(Templates::LoadNow(c.key));
-    ASSERT_EQ(Log::Captured().size(), 1u);
-    EXPECT_NE(Log::Captured()[0].find(c.logFragment), std::string::npos) << Log::Captured()[0];
+    ASSERT_EQ(Logger::Captured().size(), 1u);
+    EXPECT_NE(Logger::Captured()[0].find(c.logFragment), std::string::npos) << Logger::Captured()[0];
   }
 }
 
@@ -359,17 +359,17 @@ TEST_F(TemplateTest, MalformedDocumentsGiveOneLineAndLeaveNothingBehind) {
     const size_t roots = Roots();
     const size_t live = LiveObjectCount();
 
-    Log::ClearCapture();
+    Logger::ClearCapture();
     EXPECT_FALSE(Templates::LoadNow(c.key));
-    ASSERT_EQ(Log::Captured().size(), 1u);
+    ASSERT_EQ(Logger::Captured().size(), 1u);
     for (const char* f : c.fragments)
-      EXPECT_NE(Log::Captured()[0].find(f), std::string::npos) << Log::Captured()[0];
+      EXPECT_NE(Logger::Captured()[0].find(f), std::string::npos) << Logger::Captured()[0];
     EXPECT_EQ(Roots(), roots);
     EXPECT_EQ(LiveObjectCount(), live);
     EXPECT_FALSE(Templates::Cached(c.key));
 
     // The same through the worker, so a failure built on the main thread also leaves nothing.
-    Log::ClearCapture();
+    Logger::ClearCapture();
     bool called = false;
     std::shared_ptr<Template> got;
     Templates::LoadTemplateAsync(c.key, [&](std::shared_ptr<Template> t) {
@@ -378,9 +378,9 @@ TEST_F(TemplateTest, MalformedDocumentsGiveOneLineAndLeaveNothingBehind) {
     });
     ASSERT_TRUE(StepUntil([&] { return called; }));
     EXPECT_FALSE(got);
-    ASSERT_EQ(Log::Captured().size(), 1u);
+    ASSERT_EQ(Logger::Captured().size(), 1u);
     for (const char* f : c.fragments)
-      EXPECT_NE(Log::Captured()[0].find(f), std::string::npos) << Log::Captured()[0];
+      EXPECT_NE(Logger::Captured()[0].find(f), std::string::npos) << Logger::Captured()[0];
     EXPECT_EQ(Roots(), roots);
     EXPECT_EQ(LiveObjectCount(), live);
   }
@@ -447,7 +447,7 @@ TEST_F(TemplateTest, DocumentChecksNameThePlaceOfTheFault) {
     EXPECT_EQ(LiveObjectCount(), live);
   }
   // Parse and Build report; only the loader logs.
-  EXPECT_TRUE(Log::Captured().empty());
+  EXPECT_TRUE(Logger::Captured().empty());
 }
 
 TEST_F(TemplateTest, ParsingTouchesNoEngineObjects) {
@@ -486,7 +486,7 @@ TEST_F(TemplateTest, LayersMayBeNamedOnceNamesAreKnown) {
 // ---------------------------------------------------------------- an App ending
 
 TEST(TemplateLoaderResetTest, AnAppEndingDropsCallbacksStillOnTheirWay) {
-  Log::SetEcho(false);
+  Logger::SetEcho(false);
   int oldCalls = 0;
   {
     App first;
@@ -503,7 +503,7 @@ TEST(TemplateLoaderResetTest, AnAppEndingDropsCallbacksStillOnTheirWay) {
   }
   EXPECT_TRUE(fresh);
   EXPECT_EQ(oldCalls, 0);
-  Log::SetEcho(true);
+  Logger::SetEcho(true);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/tween/tween.hpp"
@@ -21,10 +21,10 @@ constexpr float kFrame = 0.1f;
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
 
   static void Steps(App& app, int frames, float dt = kFrame) {
     for (int i = 0; i < frames; ++i) app.Step(dt);
@@ -527,16 +527,16 @@ TEST_F(TweenTest, ControlCallsAndEdgeCases) {
   EXPECT_FLOAT_EQ(relative.v, 5);
 
   // Bad input: one line and nothing happens.
-  Log::ClearCapture();
+  Logger::ClearCapture();
   Tween none = DOMove(nullptr, Vec3(1), 1);
   EXPECT_FALSE(none.IsActive());
   none.SetEase(Ease::InQuad).Kill();
-  EXPECT_TRUE(Log::CapturedContains("DOMove"));
+  EXPECT_TRUE(Logger::CapturedContains("DOMove"));
   Value late;
   Sequence running = Tweens::NewSequence().AppendInterval(1);
   Steps(app, 1);
   running.Append(late.To(1, 1));
-  EXPECT_TRUE(Log::CapturedContains("once it has started"));
+  EXPECT_TRUE(Logger::CapturedContains("once it has started"));
   EXPECT_FLOAT_EQ(running.Duration(), 1);
 }
 

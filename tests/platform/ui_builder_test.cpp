@@ -74,7 +74,7 @@ TEST_F(UiBuilderTest, TheSampleScreenFindsEveryPictureItUses) {
   UiSystem::BuildDrawList(list);
   EXPECT_GT(list.graphics, 30);
   EXPECT_EQ(list.batches.size(), 1u);
-  for (const auto& line : Log::Captured()) ADD_FAILURE() << line;  // no missing sprite, no other complaint
+  for (const auto& line : Logger::Captured()) ADD_FAILURE() << line;  // no missing sprite, no other complaint
 }
 
 TEST_F(UiBuilderTest, TheBenchScreenHasTheGraphicsAskedForInOneBatch) {

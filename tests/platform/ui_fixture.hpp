@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
@@ -18,14 +18,14 @@ namespace wobble::ui::testing {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     previousScreen_ = UiSystem::ScreenSize();
     UiSystem::SetScreenSize({1920, 1080});
   }
   void TearDown() override {
     UiSystem::SetScreenSize(previousScreen_);
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   Canvas* MakeCanvas(int sortOrder = 0, std::string name = "Canvas") {

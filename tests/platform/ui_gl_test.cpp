@@ -13,7 +13,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
@@ -32,11 +32,11 @@ class UiGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     window = Window::Create({.width = 960, .height = 540, .vsync = false});
     if (!window) {
-      Log::SetEcho(true);
+      Logger::SetEcho(true);
       GTEST_SKIP() << "no GL context";
     }
     app = std::make_unique<App>();
@@ -44,7 +44,7 @@ class UiGlTest : public ::testing::Test {
   void TearDown() override {
     app.reset();
     window.reset();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   // Draws a frame and reads it back (rows from the bottom, as screen space has them).

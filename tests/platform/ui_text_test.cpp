@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/rich_text.hpp"
 #include "platform/ui/sprites.hpp"
@@ -201,7 +201,7 @@ TEST_F(UiTextLayoutTest, AnUnknownSpriteTakesNoRoomAndIsLoggedOnce) {
   EXPECT_TRUE(l.sprites.empty());
   EXPECT_EQ(l.glyphs.size(), 2u);
   int lines = 0;
-  for (const auto& line : Log::Captured()) lines += line.find("NoSuchSheet") != std::string::npos;
+  for (const auto& line : Logger::Captured()) lines += line.find("NoSuchSheet") != std::string::npos;
   EXPECT_EQ(lines, 1);
 }
 

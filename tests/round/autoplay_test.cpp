@@ -18,7 +18,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -43,14 +43,14 @@ class AutoplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     Random::InitState(20261223);
   }
   void TearDown() override {
     Autoplay::DetachFromGameplayScenes();
     Input::ClearAxisOverrides();
     GameController::DeveloperLevelKey.clear();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   // Steps the round until the level copy is in and the controller ready.
@@ -174,7 +174,7 @@ TEST_F(AutoplayTest, ARoundWithoutAnEndIsGivenUpAndReportedAsSuch) {
   EXPECT_EQ(j["ended_by_rule"], false);
   EXPECT_NEAR(j["game_seconds"].get<double>(), 5.0, 0.05);
   EXPECT_EQ(j["player_position"], 0) << "nobody was placed";
-  EXPECT_TRUE(Log::CapturedContains("no end by rule after 5 s"));
+  EXPECT_TRUE(Logger::CapturedContains("no end by rule after 5 s"));
 }
 
 TEST_F(AutoplayTest, DifficultyOptionSetsTheRosterDifficultyBeforePlay) {
@@ -187,7 +187,7 @@ TEST_F(AutoplayTest, AMissingLevelEndsTheRunWithALoss) {
   HeadlessRound round(app, {.level = "No-Such-Level"});
   round.Begin();
   Finish(round);
-  EXPECT_TRUE(Log::CapturedContains("left the gameplay scene before the round ended"));
+  EXPECT_TRUE(Logger::CapturedContains("left the gameplay scene before the round ended"));
   const nlohmann::json j = Parsed(round.Report());
   EXPECT_EQ(j["result"], "lose");
   EXPECT_EQ(j["ended_by_rule"], false);

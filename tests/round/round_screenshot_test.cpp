@@ -18,7 +18,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/store/preference_store.hpp"
@@ -50,11 +50,11 @@ class RoundScreenshotTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     window = Window::Create({.width = 640, .height = 360, .vsync = false});
     if (!window) {
-      Log::SetEcho(true);
+      Logger::SetEcho(true);
       GTEST_SKIP() << "no GL context";
     }
     app = std::make_unique<App>();
@@ -64,7 +64,7 @@ class RoundScreenshotTest : public ::testing::Test {
     GameController::DeveloperLevelKey.clear();
     app.reset();
     window.reset();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) app->Step(1 / 60.0f);

@@ -12,7 +12,7 @@
 #include "core/prefs_keys.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
@@ -33,12 +33,12 @@ class RoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     Random::InitState(20261223);
   }
   void TearDown() override {
     GameController::DeveloperLevelKey.clear();
-    Log::SetEcho(true);
+    Logger::SetEcho(true);
   }
 
   void Frames(int n) {

@@ -7,7 +7,7 @@
 #include "core/prefs_keys.hpp"
 #include "platform/render/quality.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/selectable.hpp"
@@ -36,10 +36,10 @@ class GraphicsQualityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
   App app;
 };
 
@@ -74,7 +74,7 @@ TEST_F(GraphicsQualityTest, ANonNumberIsRefusedAndChangesNothing) {
   gq->UpdateGraphicsQuality(std::numeric_limits<float>::quiet_NaN());
   ExpectTier({4, true, ShadowResolution::kVeryHigh, 4, 63});
   EXPECT_FLOAT_EQ(Pref::GraphicsQualityValue.Get(), 0.9f);
-  EXPECT_TRUE(Log::CapturedContains("graphics quality"));
+  EXPECT_TRUE(Logger::CapturedContains("graphics quality"));
 }
 
 // Enabling applies the stored value (0.5 when absent) and shows it on the slider without calling back.

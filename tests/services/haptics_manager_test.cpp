@@ -5,7 +5,7 @@
 
 #include "core/prefs_keys.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/haptics.hpp"
@@ -24,10 +24,10 @@ class HapticsManagerTest : public ::testing::Test {
   }
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
+    Logger::SetEcho(false);
     DeviceHaptics::ClearRequests();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
   static HapticsManager* Make(const char* name = "HapticsManager") {
     return SceneObject::Create(name)->AddComponent<HapticsManager>();
   }

@@ -11,7 +11,7 @@
 #include "platform/audio/clip_bank.hpp"
 #include "platform/audio/clip_names.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -30,11 +30,11 @@ class SoundManagerTest : public ::testing::Test {
   }
   void SetUp() override {
     Prefs::UseMemoryOnly();
-    Log::SetEcho(false);
-    Log::ClearCapture();
+    Logger::SetEcho(false);
+    Logger::ClearCapture();
     Audio::ClearRequests();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { Logger::SetEcho(true); }
   static SoundManager* Make(const std::string& name = "SoundManager") {
     return SceneObject::Create(name)->AddComponent<SoundManager>();
   }
@@ -188,7 +188,7 @@ TEST_F(SoundManagerTest, RandomMusicDrawsFromItsListAndSkipsAnEmptyOne) {
   Audio::ClearRequests();
   sm->PlayRandomRoundMusic();
   EXPECT_TRUE(RequestsOf(AudioRequest::Kind::Play).empty());
-  EXPECT_TRUE(Log::CapturedContains("BGMSounds is empty"));
+  EXPECT_TRUE(Logger::CapturedContains("BGMSounds is empty"));
 }
 
 TEST_F(SoundManagerTest, ADestroyedSourceLogsInsteadOfCrashing) {
@@ -196,7 +196,7 @@ TEST_F(SoundManagerTest, ADestroyedSourceLogsInsteadOfCrashing) {
   DestroyImmediate(sm->FXSource->gameObject());
   sm->PlayFX(sm->Jump, 1, false);
   EXPECT_TRUE(RequestsOf(AudioRequest::Kind::PlayOneShot).empty());
-  EXPECT_TRUE(Log::CapturedContains("no effect source"));
+  EXPECT_TRUE(Logger::CapturedContains("no effect source"));
 }
 
 TEST_F(SoundManagerTest, ASecondCopyDestroysItselfAndTheFirstSurvivesASceneChange) {

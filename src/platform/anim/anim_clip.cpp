@@ -5,7 +5,7 @@
 
 #include "platform/anim/dances.hpp"
 #include "platform/anim/ui_clips.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 
@@ -96,7 +96,7 @@ ControllerRef Find(std::string_view name) {
   EnsureBuiltIns(r);
   auto it = r.controllers.find(name);
   if (it != r.controllers.end()) return it->second;
-  Log::Info("animator: no controller named \"" + std::string(name) + "\"");
+  Logger::Info("animator: no controller named \"" + std::string(name) + "\"");
   return nullptr;
 }
 

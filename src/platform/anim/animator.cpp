@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/transform.hpp"
@@ -126,7 +126,7 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
   EnsureLayers();
   const std::string who = gameObject() ? gameObject()->name() : std::string("?");
   if (!controller) {
-    Log::Info("animator on " + who + ": Play(\"" + std::string(state) + "\") without a controller");
+    Logger::Info("animator on " + who + ": Play(\"" + std::string(state) + "\") without a controller");
     return;
   }
   for (int i = 0; i < layerCount(); ++i) {
@@ -139,8 +139,8 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     StartState(i, clip, normalizedTime == kContinue ? 0 : normalizedTime, 0);
     return;
   }
-  Log::Info("animator on " + who + ": no state \"" + std::string(state) + "\"" +
-            (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()));
+  Logger::Info("animator on " + who + ": no state \"" + std::string(state) + "\"" +
+               (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()));
 }
 
 void Animator::CrossFade(std::string_view state, float fadeSeconds, int layer, float normalizedTime) {
@@ -154,7 +154,7 @@ void Animator::CrossFade(std::string_view state, float fadeSeconds, int layer, f
     StartState(i, clip, normalizedTime, fadeSeconds < 0 ? controller->layers[i].fadeSeconds : fadeSeconds);
     return;
   }
-  Log::Info("animator: no state \"" + std::string(state) + "\" to fade to");
+  Logger::Info("animator: no state \"" + std::string(state) + "\" to fade to");
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
@@ -218,7 +218,7 @@ void Animator::RunSelectors() {
       const std::string note = def.selectorParameter + "=" + std::to_string(value);
       if (std::find(loggedMissing_.begin(), loggedMissing_.end(), note) == loggedMissing_.end()) {
         loggedMissing_.push_back(note);
-        Log::Info("animator: no state for " + note + "; playing \"" + def.defaultState + "\"");
+        Logger::Info("animator: no state for " + note + "; playing \"" + def.defaultState + "\"");
       }
     }
     const AnimClip* clip = def.Find(target);
@@ -264,8 +264,8 @@ int Animator::Resolve(const AnimTrack& track) {
       b.restScale = t->localScale();
     } else {
       b.missing = true;
-      Log::Info("animator on " + (gameObject() ? gameObject()->name() : std::string("?")) + ": no part \"" +
-                track.path + "\"");
+      Logger::Info("animator on " + (gameObject() ? gameObject()->name() : std::string("?")) +
+                   ": no part \"" + track.path + "\"");
     }
   }
   bindings_.push_back(std::move(b));

@@ -11,7 +11,7 @@
 
 #include "platform/audio/clip_bank.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -113,7 +113,7 @@ Mix_Chunk* ChunkFor(const ClipPtr& clip, float pitch) {
   SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(clip->channels()), srcRate,
                                                e.format, static_cast<Uint8>(e.channels), e.freq);
   if (!stream) {
-    Log::Info(std::string("audio: cannot convert clip ") + clip->name() + ": " + SDL_GetError());
+    Logger::Info(std::string("audio: cannot convert clip ") + clip->name() + ": " + SDL_GetError());
     return nullptr;
   }
   Chunk c;
@@ -167,7 +167,7 @@ void StartOnDevice(Voice& v) {
   Mix_HaltChannel(ch);
   Mix_Volume(ch, static_cast<int>(std::lround(VoiceVolume(v) * MIX_MAX_VOLUME)));
   if (Mix_PlayChannel(ch, chunk, v.loop ? -1 : 0) < 0) {
-    Log::Info(std::string("audio: cannot play ") + v.clip->name() + ": " + Mix_GetError());
+    Logger::Info(std::string("audio: cannot play ") + v.clip->name() + ": " + Mix_GetError());
     return;
   }
   v.channel = ch;
@@ -270,10 +270,10 @@ bool OpenDevice() {
   if (e.backend == Backend::Device) return true;
   // Audio initialises on its own: together with video a failing device would fail both.
   if (!TryOpen()) {
-    Log::Info(std::string("audio: no output device (") + SDL_GetError() + "); trying SDL's dummy driver");
+    Logger::Info(std::string("audio: no output device (") + SDL_GetError() + "); trying SDL's dummy driver");
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (!TryOpen()) {
-      Log::Info(std::string("audio: cannot open any audio output (") + SDL_GetError() + "); sound is off");
+      Logger::Info(std::string("audio: cannot open any audio output (") + SDL_GetError() + "); sound is off");
       return false;
     }
   }
@@ -286,7 +286,7 @@ bool OpenDevice() {
   e.driver = driver ? driver : "";
   e.backend = Backend::Device;
   e.channelOwner.assign(kMixChannels, 0);
-  Log::Info("audio: playing through " + e.driver + " at " + std::to_string(e.freq) + " Hz");
+  Logger::Info("audio: playing through " + e.driver + " at " + std::to_string(e.freq) + " Hz");
   // Loops carry over from headless; effects already under way are not worth restarting.
   Prune();
   std::erase_if(e.voices, [](const Voice& v) { return !v.loop; });
@@ -336,7 +336,7 @@ void PlayMusic(ClipPtr clip, float volume, bool loop) {
   e.musicVolume = Clamp01(volume);
   e.musicClip = clip;
   if (!clip) {
-    Log::Info("audio: music asked to play without a clip");
+    Logger::Info("audio: music asked to play without a clip");
     return;
   }
   Record(AudioRequest::Kind::Music, clip, "music", e.musicVolume, 1, loop);
@@ -392,7 +392,7 @@ void AudioSource::Play() {
   Ready();
   StopVoices([this](const Voice& v) { return v.source == this && !v.oneShot; });
   if (!clip) {
-    Log::Info("audio: Play on " + SourceName(*this) + " without a clip");
+    Logger::Info("audio: Play on " + SourceName(*this) + " without a clip");
     return;
   }
   Record(AudioRequest::Kind::Play, clip, SourceName(*this), Clamp01(volume), ClampPitch(pitch), loop);
@@ -403,7 +403,7 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const ClipPtr& oneShot, float volumeScale) {
   Ready();
   if (!oneShot) {
-    Log::Info("audio: PlayOneShot on " + SourceName(*this) + " without a clip");
+    Logger::Info("audio: PlayOneShot on " + SourceName(*this) + " without a clip");
     return;
   }
   const float scale = std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 0.0f;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -41,12 +41,12 @@ float AudioClip::length() const {
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string name) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Log::Info("audio: no clip file " + path.string());
+    Logger::Info("audio: no clip file " + path.string());
     return nullptr;
   }
   const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto fail = [&](const char* why) -> std::shared_ptr<AudioClip> {
-    Log::Info("audio: " + path.string() + " is not a usable WAV file (" + why + ")");
+    Logger::Info("audio: " + path.string() + " is not a usable WAV file (" + why + ")");
     return nullptr;
   };
   if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
@@ -119,7 +119,7 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<int16_t>& sam
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   if (!f) {
-    Log::Info("audio: cannot write " + path.string());
+    Logger::Info("audio: cannot write " + path.string());
     return false;
   }
   return true;

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "platform/audio/clip_names.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble::ClipBank {
@@ -79,7 +79,7 @@ ClipPtr Get(std::string_view name) {
   if (Known(name)) {
     clip = AudioClip::LoadWav(dir / (std::string(name) + ".wav"), std::string(name));
   } else {
-    Log::Info("audio: no clip named \"" + std::string(name) + "\" in the clip bank");
+    Logger::Info("audio: no clip named \"" + std::string(name) + "\" in the clip bank");
   }
   if (!clip) {
     b.missing.emplace(name);

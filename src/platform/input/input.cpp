@@ -14,7 +14,7 @@
 #include "platform/input/input_state.hpp"
 #include "platform/input/touch_controls.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 
 namespace wobble {
@@ -31,7 +31,7 @@ int FindAxis(std::string_view name) {
   State& s = S();
   if (s.unknownLogged.find(name) == s.unknownLogged.end()) {
     s.unknownLogged.emplace(name);
-    Log::Info("input: no axis named \"" + std::string(name) + "\"; it reads 0");
+    Logger::Info("input: no axis named \"" + std::string(name) + "\"; it reads 0");
   }
   return -1;
 }
@@ -103,7 +103,7 @@ void OpenController(int deviceIndex) {
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) || !SDL_IsGameController(deviceIndex)) return;
   SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
   if (!c) {
-    Log::Info(std::string("input: cannot open game controller: ") + SDL_GetError());
+    Logger::Info(std::string("input: cannot open game controller: ") + SDL_GetError());
     return;
   }
   const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
@@ -113,7 +113,7 @@ void OpenController(int deviceIndex) {
   }
   s.controllers[id].handle = c;
   const char* name = SDL_GameControllerName(c);
-  Log::Info(std::string("input: game controller connected: ") + (name ? name : "unnamed"));
+  Logger::Info(std::string("input: game controller connected: ") + (name ? name : "unnamed"));
 }
 
 void CloseController(SDL_JoystickID id) {
@@ -122,7 +122,7 @@ void CloseController(SDL_JoystickID id) {
   if (it == s.controllers.end()) return;
   if (it->second.handle) SDL_GameControllerClose(it->second.handle);
   s.controllers.erase(it);
-  Log::Info("input: game controller disconnected");
+  Logger::Info("input: game controller disconnected");
 }
 
 // Controllers need the subsystem only once there is a window (headless runs never touch SDL).
@@ -131,7 +131,7 @@ void EnsureControllers() {
   if (s.controllersInitialised || !SDL_WasInit(SDL_INIT_VIDEO)) return;
   s.controllersInitialised = true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    Log::Info(std::string("input: game controllers unavailable: ") + SDL_GetError());
+    Logger::Info(std::string("input: game controllers unavailable: ") + SDL_GetError());
     return;
   }
   // Devices present at start also arrive as added events; opening them here covers a late start.

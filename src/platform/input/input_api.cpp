@@ -2,7 +2,7 @@
 #include "platform/input/input.hpp"
 
 #include "platform/input/input_state.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/tasks.hpp"
 
 namespace wobble {
@@ -110,7 +110,7 @@ HttpResult Perform(const std::string& url, const HttpOptions& options) {
 void Finish(HttpRequest::State& state, HttpResult result, const Http::Callback& callback) {
   // The URL may carry a key, so the line names only what went wrong.
   if (!result.ok)
-    Log::Info(std::string("http: GET failed (") + HttpErrorName(result.error) + "): " + result.message);
+    Logger::Info(std::string("http: GET failed (") + HttpErrorName(result.error) + "): " + result.message);
   state.result = std::move(result);
   state.done.store(true, std::memory_order_release);
   if (callback) callback(state.result);

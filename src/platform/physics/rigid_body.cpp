@@ -1,7 +1,7 @@
 #include "platform/physics/rigid_body.hpp"
 
 #include "platform/physics/world.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 
 namespace wobble {
@@ -17,15 +17,15 @@ namespace {
 // Refuses a value that would put a NaN into the world, with one line naming the body.
 bool Accept(const RigidBody& rb, const Vec3& v, const char* what) {
   if (Math::IsFinite(v)) return true;
-  Log::Info(std::string("rigid body on \"") + rb.gameObject()->name() + "\": " + what +
-            " is not a number; ignored");
+  Logger::Info(std::string("rigid body on \"") + rb.gameObject()->name() + "\": " + what +
+               " is not a number; ignored");
   return false;
 }
 
 bool Accept(const RigidBody& rb, const Quat& q, const char* what) {
   if (Math::IsFinite(q) && glm::length(q) > 1e-6f) return true;
-  Log::Info(std::string("rigid body on \"") + rb.gameObject()->name() + "\": " + what +
-            " is not a rotation; ignored");
+  Logger::Info(std::string("rigid body on \"") + rb.gameObject()->name() + "\": " + what +
+               " is not a rotation; ignored");
   return false;
 }
 

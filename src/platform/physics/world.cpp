@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/physics/world_internal.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/transform.hpp"
@@ -325,8 +325,8 @@ void World::WriteBack() {
     if (!rb.isActive() && !b->moving && !b->poseSet) continue;
     btTransform pose = rb.getWorldTransform();
     if (!Finite(pose) || !Finite(rb.getLinearVelocity()) || !Finite(rb.getAngularVelocity())) {
-      Log::Info("body \"" + b->object->name() +
-                "\" left the numbers; it is put back at rest where it last was");
+      Logger::Error("body \"" + b->object->name() +
+                    "\" left the numbers; it is put back at rest where it last was");
       rb.setCenterOfMassTransform(b->lastGood);
       rb.setLinearVelocity(btVector3(0, 0, 0));
       rb.setAngularVelocity(btVector3(0, 0, 0));

@@ -9,7 +9,7 @@
 
 #include "platform/physics/world.hpp"
 #include "platform/physics/world_internal.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/transform.hpp"
 
@@ -155,7 +155,7 @@ void World::BuildShape(ColliderRec& c) {
   const Vec3 s = c.key.scale;
   c.shapeOffset = btTransform(btQuaternion::getIdentity(), ToBt(s * col.center));
   auto bad = [&](const std::string& why) {
-    Log::Info(std::string("collider on \"") + NameOf(&col) + "\" " + why + "; it touches nothing");
+    Logger::Info(std::string("collider on \"") + NameOf(&col) + "\" " + why + "; it touches nothing");
   };
   switch (col.kind()) {
     case ColliderKind::Box: {
@@ -201,8 +201,8 @@ void World::BuildShape(ColliderRec& c) {
       }
       const bool hull = m.convex || (c.body != nullptr && !c.trigger);
       if (!m.convex && c.body != nullptr && !c.trigger)
-        Log::Info("mesh collider on \"" + NameOf(&col) +
-                  "\" moves with a body: it collides as its convex hull");
+        Logger::Info("mesh collider on \"" + NameOf(&col) +
+                     "\" moves with a body: it collides as its convex hull");
       if (hull) {
         btConvexHullComputer computer;
         if (coords.size() < 12 ||
@@ -258,8 +258,8 @@ void World::BuildShape(ColliderRec& c) {
           mesh->addTriangle(at(i0), at(i1), at(i2), false);
         }
         if (skipped)
-          Log::Info("mesh collider on \"" + NameOf(&col) + "\": " + std::to_string(skipped) +
-                    " triangles with indices out of range left out");
+          Logger::Info("mesh collider on \"" + NameOf(&col) + "\": " + std::to_string(skipped) +
+                       " triangles with indices out of range left out");
         if (mesh->getNumTriangles() == 0) {
           bad("has no triangles");
           return;

@@ -7,7 +7,7 @@
 
 #include "platform/physics/world.hpp"
 #include "platform/physics/world_internal.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/transform.hpp"
 
@@ -94,7 +94,8 @@ void World::MakeJoint(JointRec& j) {
   RigidBody* own = objA.GetComponent<RigidBody>();
   BodyRec* a = own ? own->link_.rec : nullptr;
   if (!a || !a->rb) {
-    if (!own) Log::Info("joint on \"" + objA.name() + "\" has no rigid body on its object; it holds nothing");
+    if (!own)
+      Logger::Info("joint on \"" + objA.name() + "\" has no rigid body on its object; it holds nothing");
     return;  // stays pending until its body is there
   }
   RigidBody* connected = joint.connectedBody.get();
@@ -103,7 +104,7 @@ void World::MakeJoint(JointRec& j) {
     b = connected->link_.rec;
     if (!b || !b->rb) return;  // the connected body is not in the world (yet)
     if (b == a) {
-      Log::Info("joint on \"" + objA.name() + "\" is connected to its own body; it holds nothing");
+      Logger::Info("joint on \"" + objA.name() + "\" is connected to its own body; it holds nothing");
       j.pending = false;
       j.connectedWhenMade = connected;
       return;

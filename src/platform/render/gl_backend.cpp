@@ -10,7 +10,7 @@
 #include "platform/render/gl_util.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/quality.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -378,7 +378,7 @@ GlBackend::GlBackend(bool gles, uint64_t contextId) : gles_(gles), contextId_(co
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   if (glGetError() != GL_NO_ERROR) {
-    Log::Info("renderer: GL objects could not be made");
+    Logger::Info("renderer: GL objects could not be made");
     ok_ = false;
   }
   gCurrent = this;
@@ -478,8 +478,8 @@ bool GlBackend::MakeTargets(int width, int height, int samples) {
   complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
   if (!complete) {
-    Log::Info("renderer: a " + std::to_string(width) + " x " + std::to_string(height) + " target with " +
-              std::to_string(asked) + " samples could not be made");
+    Logger::Info("renderer: a " + std::to_string(width) + " x " + std::to_string(height) + " target with " +
+                 std::to_string(asked) + " samples could not be made");
     FreeTargets();
     return false;
   }
@@ -516,7 +516,7 @@ bool GlBackend::MakeShadowMap(int size) {
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Log::Info("renderer: a " + std::to_string(size) + " shadow map could not be made");
+    Logger::Info("renderer: a " + std::to_string(size) + " shadow map could not be made");
     FreeShadowMap();
     return false;
   }

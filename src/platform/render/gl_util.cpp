@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble::gl {
 namespace {
@@ -26,8 +26,9 @@ GLuint Compile(GLenum kind, const std::string& source, const char* owner, const 
   if (!okay) {
     char log[1024] = {0};
     glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-    Log::Info(std::string(owner) + ": shader " + name +
-              (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + " did not compile: " + OneLine(log));
+    Logger::Info(std::string(owner) + ": shader " + name +
+                 (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+                 " did not compile: " + OneLine(log));
     glDeleteShader(shader);
     return 0;
   }
@@ -56,7 +57,7 @@ unsigned MakeProgram(const char* owner, const char* name, const std::string& ver
   if (!okay) {
     char log[1024] = {0};
     glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-    Log::Info(std::string(owner) + ": program " + name + " did not link: " + OneLine(log));
+    Logger::Info(std::string(owner) + ": program " + name + " did not link: " + OneLine(log));
     glDeleteProgram(program);
     return 0;
   }

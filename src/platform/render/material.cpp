@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/render/gl_backend.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble {
@@ -59,7 +59,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
   if (!data) {
     const char* why = stbi_failure_reason();
-    Log::Info("texture " + path + " not loaded: " + (why ? why : "unreadable"));
+    Logger::Info("texture " + path + " not loaded: " + (why ? why : "unreadable"));
     return nullptr;
   }
   // Rows come top first; GL wants the bottom row first.

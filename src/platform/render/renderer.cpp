@@ -12,7 +12,7 @@
 #include "platform/render/render_frame.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -64,7 +64,7 @@ class FrameStartSystem : public FrameSystem {
   void Reset() override {
     State& s = S();
     if (s.screenshotPending) {
-      Log::Info("screenshot " + s.screenshotPath + " not written: the App ended first");
+      Logger::Info("screenshot " + s.screenshotPath + " not written: the App ended first");
       FinishScreenshot(false);
     }
     s.current = s.last = RenderStats{};
@@ -97,11 +97,11 @@ class PresentSystem : public FrameSystem {
       if (s.screenshotPending) {
         const bool ok = w > 0 && h > 0 && pixels.size() == static_cast<size_t>(w) * h * 4 &&
                         WritePng(s.screenshotPath, w, h, pixels);
-        if (!ok) Log::Info("screenshot " + s.screenshotPath + " could not be written");
+        if (!ok) Logger::Info("screenshot " + s.screenshotPath + " could not be written");
         FinishScreenshot(ok);
       }
     } else if (s.screenshotPending) {
-      Log::Info("screenshot " + s.screenshotPath + " not written: no window");
+      Logger::Info("screenshot " + s.screenshotPath + " not written: no window");
       FinishScreenshot(false);
     }
     s.last = s.current;
@@ -180,7 +180,7 @@ void Request(std::string path, std::function<void(bool ok)> done) {
   RenderRegistry::EnsureSystems();
   State& s = S();
   if (s.screenshotPending) {
-    Log::Info("screenshot " + s.screenshotPath + " replaced by " + path);
+    Logger::Info("screenshot " + s.screenshotPath + " replaced by " + path);
     FinishScreenshot(false);
   }
   s.screenshotPath = std::move(path);

@@ -8,7 +8,7 @@
 #include "platform/render/gl_backend.hpp"
 #include "platform/render/render_frame.hpp"
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -31,11 +31,11 @@ struct Attempt {
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
   if (gCurrent) {
-    Log::Info("window: one is open already");
+    Logger::Info("window: one is open already");
     return nullptr;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Log::Info(std::string("window: no video: ") + SDL_GetError());
+    Logger::Info(std::string("window: no video: ") + SDL_GetError());
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
@@ -79,7 +79,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     break;
   }
   if (!w->window_) {
-    Log::Info("window: no GL context (" + failures + ")");
+    Logger::Info("window: no GL context (" + failures + ")");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -94,7 +94,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 
   w->backend_ = std::make_unique<GlBackend>(w->gles_, ++gContextCount);
   if (!w->backend_->ok()) {
-    Log::Info("window: the renderer could not start on " + w->glVersion_);
+    Logger::Info("window: the renderer could not start on " + w->glVersion_);
     return nullptr;  // the destructor closes what was opened
   }
   Window* self = w.get();
@@ -136,8 +136,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
       10);
   gCurrent = self;
   RenderRegistry::EnsureSystems();
-  Log::Info("window: " + std::to_string(w->drawableWidth_) + " x " + std::to_string(w->drawableHeight_) +
-            ", " + w->glVersion_ + " on " + w->glRenderer_);
+  Logger::Info("window: " + std::to_string(w->drawableWidth_) + " x " + std::to_string(w->drawableHeight_) +
+               ", " + w->glVersion_ + " on " + w->glRenderer_);
   return w;
 }
 
@@ -163,7 +163,7 @@ float Window::pixelScale() const {
 
 void Window::SetFullscreen(bool fullscreen) {
   if (SDL_SetWindowFullscreen(Sdl(window_), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    Log::Info(std::string("window: fullscreen switch failed: ") + SDL_GetError());
+    Logger::Info(std::string("window: fullscreen switch failed: ") + SDL_GetError());
     return;
   }
   fullscreen_ = fullscreen;

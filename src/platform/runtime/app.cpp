@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
 #include "platform/runtime/tasks.hpp"
 #include "platform/runtime/time.hpp"
@@ -54,7 +54,7 @@ void Remove(FrameSystem* system) {
 }  // namespace FrameSystems
 
 App::App(AppOptions options) : options_(options) {
-  if (gCurrent) Log::Info("a second App replaces the first");
+  if (gCurrent) Logger::Info("a second App replaces the first");
   gCurrent = this;
   Engine::Reset();
   ForEachSystem([](FrameSystem& s) { s.Reset(); });

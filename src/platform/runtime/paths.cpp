@@ -4,7 +4,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble::Paths {
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ fs::path UserDataDir() {
   if (gDataDir.empty()) gDataDir = DefaultDataDir();
   std::error_code ec;
   fs::create_directories(gDataDir, ec);
-  if (ec) Log::Info("cannot create data folder " + gDataDir.string() + ": " + ec.message());
+  if (ec) Logger::Info("cannot create data folder " + gDataDir.string() + ": " + ec.message());
   return gDataDir;
 }
 

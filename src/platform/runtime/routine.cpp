@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/component.hpp"
@@ -121,9 +121,9 @@ void Routine::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    Log::Info(std::string("exception in a routine: ") + e.what());
+    Logger::Error(std::string("exception in a routine: ") + e.what());
   } catch (...) {
-    Log::Info("exception in a routine");
+    Logger::Error("exception in a routine");
   }
 }
 
@@ -217,8 +217,8 @@ size_t RunningCount() {
 RoutineId Component::StartCoroutine(Routine routine) {
   if (!routine.valid()) return 0;
   if (!owner_ || !owner_->activeInHierarchy()) {
-    Log::Info("Coroutine couldn't be started because the the game object '" + (owner_ ? owner_->name() : "") +
-              "' is inactive!");
+    Logger::Info("Coroutine couldn't be started because the the game object '" +
+                 (owner_ ? owner_->name() : "") + "' is inactive!");
     return 0;
   }
   return StartEntry(routine.Release(), this);
@@ -302,7 +302,7 @@ void RunInvokes() {
     try {
       fn();
     } catch (const std::exception& e) {
-      Log::Info(std::string("exception in a delayed call: ") + e.what());
+      Logger::Error(std::string("exception in a delayed call: ") + e.what());
     }
   }
   st.invokes.erase(

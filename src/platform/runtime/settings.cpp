@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble {
@@ -58,19 +58,19 @@ Settings Settings::LoadFrom(const std::filesystem::path& path) {
   const std::string where = "settings file " + path.string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    Log::Warning(where + " not found; using built-in settings");
+    Logger::Warning(where + " not found; using built-in settings");
     return settings;
   }
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {
-    Log::Warning(where + " cannot be read; using built-in settings");
+    Logger::Warning(where + " cannot be read; using built-in settings");
     return settings;
   }
   const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
-    Log::Warning(where + (doc.is_discarded() ? " is not valid JSON" : " does not hold a JSON object") +
-                 "; using built-in settings");
+    Logger::Warning(where + (doc.is_discarded() ? " is not valid JSON" : " does not hold a JSON object") +
+                    "; using built-in settings");
     return settings;
   }
 
@@ -79,21 +79,22 @@ Settings Settings::LoadFrom(const std::filesystem::path& path) {
       if (value.is_boolean())
         settings.connectivityCheck = value.get<bool>();
       else
-        Log::Warning(where + ": \"" + name + "\" must be true or false; keeping the built-in value");
+        Logger::Warning(where + ": \"" + name + "\" must be true or false; keeping the built-in value");
       continue;
     }
     const TextField* field = FindTextField(name);
     if (!field) {
-      Log::Warning(where + ": unknown field \"" + name + "\" ignored");
+      Logger::Warning(where + ": unknown field \"" + name + "\" ignored");
       continue;
     }
     if (!value.is_string()) {
-      Log::Warning(where + ": \"" + name + "\" must be a string; keeping the built-in value");
+      Logger::Warning(where + ": \"" + name + "\" must be a string; keeping the built-in value");
       continue;
     }
     const std::string& s = value.get_ref<const std::string&>();
     if (field->adUnitId && !IsAdUnitId(s)) {
-      Log::Warning(where + ": \"" + name + "\" must be 16 lowercase hex digits; keeping the built-in value");
+      Logger::Warning(where + ": \"" + name +
+                      "\" must be 16 lowercase hex digits; keeping the built-in value");
       continue;
     }
     settings.*(field->member) = s;

@@ -4,7 +4,7 @@
 #include <deque>
 #include <thread>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
@@ -97,7 +97,7 @@ void MainThread::Pump() {
     try {
       work();
     } catch (...) {
-      Log::Warning("main-thread work threw: " + DescribeError(std::current_exception()));
+      Logger::Warning("main-thread work threw: " + DescribeError(std::current_exception()));
     }
   }
 }
@@ -148,7 +148,7 @@ void Deliver(SubscriptionState& s, const std::exception_ptr& error) {
   } else if (fail) {
     fail(error);
   } else {
-    Log::Warning("task failed: " + DescribeError(error));
+    Logger::Warning("task failed: " + DescribeError(error));
   }
 }
 }  // namespace
@@ -191,7 +191,7 @@ void TaskCore::Complete(std::exception_ptr error) {
       try {
         hook(*this);
       } catch (...) {
-        Log::Warning("task completion hook threw: " + DescribeError(std::current_exception()));
+        Logger::Warning("task completion hook threw: " + DescribeError(std::current_exception()));
       }
     }
     hooks.clear();
@@ -215,7 +215,7 @@ void RunOnWorker(std::shared_ptr<TaskCore> core, std::function<void()> body) {
 Subscription SubscribeOnMainThread(const std::shared_ptr<TaskCore>& core, std::function<void()> onDone,
                                    ErrorHandler onError) {
   if (!core) {
-    Log::Warning("subscribe ignored: the task handle is empty");
+    Logger::Warning("subscribe ignored: the task handle is empty");
     return {};
   }
   auto state = std::make_shared<SubscriptionState>();

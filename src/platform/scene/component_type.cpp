@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 
 namespace wobble {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/component.hpp"
@@ -71,8 +71,8 @@ void Guarded(Component& c, const char* what, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    Log::Info(std::string("exception in ") + TypeName(c) + "." + what + " on \"" +
-              (c.gameObject() ? c.gameObject()->name() : std::string()) + "\": " + e.what());
+    Logger::Error(std::string("exception in ") + TypeName(c) + "." + what + " on \"" +
+                  (c.gameObject() ? c.gameObject()->name() : std::string()) + "\": " + e.what());
   }
 }
 
@@ -193,7 +193,7 @@ std::unique_ptr<SceneObject> Engine::CreateDetached(std::string name) {
 
 Component* Engine::AddComponent(SceneObject& o, const ComponentType& type) {
   if (!type.create) {
-    Log::Info("cannot create component " + type.name + ": it has no default constructor");
+    Logger::Info("cannot create component " + type.name + ": it has no default constructor");
     return nullptr;
   }
   Component* c = type.create();
@@ -308,7 +308,7 @@ void Engine::DestroyNow(SceneObject* o) {
   if (!o) return;
   NotifyDestroyTree(*o);
   std::unique_ptr<SceneObject> owned = Detach(*o);
-  if (!owned) Log::Info("cannot destroy \"" + o->name_ + "\": it belongs to a template");
+  if (!owned) Logger::Info("cannot destroy \"" + o->name_ + "\": it belongs to a template");
 }
 
 void Engine::DestroyNow(Component* c) {
@@ -363,7 +363,7 @@ void Engine::CloneInto(const SceneObject& src, SceneObject& dst, ObjectRemap& ma
   for (const auto& c : src.components_) {
     const ComponentType* type = c->type_;
     if (!type || !type->clone) {
-      Log::Info("cannot copy component " + std::string(TypeName(*c)) + " of \"" + src.name_ + "\"");
+      Logger::Info("cannot copy component " + std::string(TypeName(*c)) + " of \"" + src.name_ + "\"");
       continue;
     }
     Component* copy = type->clone(*c);
@@ -517,7 +517,7 @@ std::shared_ptr<AsyncOperation> Engine::QueueLoad(std::string_view name, bool im
   auto op = std::make_shared<AsyncOperation>();
   op->sceneName_ = std::string(name);
   if (!FindScene(name)) {
-    Log::Info("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+    Logger::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
     op->done_ = true;
     return op;
   }
@@ -541,7 +541,7 @@ void Engine::UnsubscribeSceneLoaded(int id) {
 void Engine::MakePersistent(SceneObject* o) {
   if (!o) return;
   if (o->parent_) {
-    Log::Info("DontDestroyOnLoad only works for root objects: \"" + o->name_ + "\"");
+    Logger::Info("DontDestroyOnLoad only works for root objects: \"" + o->name_ + "\"");
     return;
   }
   if (o->scene_ == S().persistent.get() || !o->scene_) return;

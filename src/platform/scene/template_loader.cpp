@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 #include "platform/runtime/tasks.hpp"
 
@@ -84,11 +84,11 @@ std::string Quoted(std::string_view s) {
 // Logs why a key gives no template; false for a valid key.
 bool RejectKey(std::string_view key) {
   if (key.empty()) {
-    Log::Info("no template for an empty key");
+    Logger::Info("no template for an empty key");
     return true;
   }
   if (!Templates::IsValidKey(key)) {
-    Log::Info("no template for key " + Quoted(key) + ": a key is a name, not a path");
+    Logger::Info("no template for key " + Quoted(key) + ": a key is a name, not a path");
     return true;
   }
   return false;
@@ -100,9 +100,9 @@ void Deliver(const std::string& key, const Templates::Callback& callback,
   try {
     callback(t);
   } catch (const std::exception& e) {
-    Log::Info("template callback for " + Quoted(key) + " failed: " + e.what());
+    Logger::Info("template callback for " + Quoted(key) + " failed: " + e.what());
   } catch (...) {
-    Log::Info("template callback for " + Quoted(key) + " failed");
+    Logger::Info("template callback for " + Quoted(key) + " failed");
   }
 }
 
@@ -121,7 +121,7 @@ std::shared_ptr<Template> Complete(const std::string& key, const ReadResult& rea
   std::shared_ptr<Template> t;
   if (read.document) t = read.document->Build(error);
   if (!t) {
-    Log::Info("no template " + Quoted(key) + ": " + error);
+    Logger::Info("no template " + Quoted(key) + ": " + error);
     return nullptr;
   }
   state.cache[key] = t;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -69,8 +69,8 @@ bool Transform::IsChildOf(const Transform* other) const {
 void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   if (newParent == parent()) return;
   if (newParent && newParent->IsChildOf(this)) {
-    Log::Info("cannot parent \"" + owner_->name_ + "\" under its own child \"" + newParent->owner_->name_ +
-              "\"");
+    Logger::Info("cannot parent \"" + owner_->name_ + "\" under its own child \"" + newParent->owner_->name_ +
+                 "\"");
     return;
   }
   const Vec3 worldPos = position();
@@ -79,7 +79,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   Scene* scene = owner_->scene();
   std::unique_ptr<SceneObject> owned = Engine::Detach(*owner_);
   if (!owned) {
-    Log::Info("cannot re-parent \"" + owner_->name_ + "\": it belongs to a template");
+    Logger::Info("cannot re-parent \"" + owner_->name_ + "\": it belongs to a template");
     return;
   }
   if (newParent) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble::DeviceHaptics {
 namespace {
@@ -56,7 +56,7 @@ void Record(int milliseconds, bool delivered) {
 
 void Vibrate(int milliseconds) {
   if (milliseconds <= 0) {
-    Log::Info("haptics: vibration of " + std::to_string(milliseconds) + " ms refused");
+    Logger::Info("haptics: vibration of " + std::to_string(milliseconds) + " ms refused");
     return;
   }
   bool delivered = false;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble {
@@ -180,13 +180,13 @@ struct PreferenceStore::Impl {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (ec) {
-      Log::Warning("preference store: cannot create the folder of " + file.string() + " (" + ec.message() +
-                   ")" + memoryOnly);
+      Logger::Warning("preference store: cannot create the folder of " + file.string() + " (" + ec.message() +
+                      ")" + memoryOnly);
       return;
     }
     const auto status = fs::status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-      Log::Warning("preference store: " + file.string() + " is not a regular file" + memoryOnly);
+      Logger::Warning("preference store: " + file.string() + " is not a regular file" + memoryOnly);
       return;
     }
     const bool existed = fs::exists(status) || fs::exists(WithSuffix(file, "-wal"), ec);
@@ -197,27 +197,27 @@ struct PreferenceStore::Impl {
     if (result == OpenResult::kUnreadable && existed) {
       const fs::path aside = MoveAside(file, ec);
       if (ec) {
-        Log::Warning("preference store: " + file.string() + " is unreadable (" + reason +
-                     ") and could not be moved aside (" + ec.message() + ")" + memoryOnly);
+        Logger::Warning("preference store: " + file.string() + " is unreadable (" + reason +
+                        ") and could not be moved aside (" + ec.message() + ")" + memoryOnly);
         return;
       }
       std::string freshReason;
       skipped = 0;
       result = TryOpen(file, freshReason, skipped);
       if (result == OpenResult::kOk) {
-        Log::Warning("preference store: " + file.string() + " is unreadable (" + reason + "); moved it to " +
-                     aside.string() + " and started a fresh store");
+        Logger::Warning("preference store: " + file.string() + " is unreadable (" + reason +
+                        "); moved it to " + aside.string() + " and started a fresh store");
         return;
       }
       reason += "; moved it to " + aside.string() + ", then a fresh store failed: " + freshReason;
     }
     if (result != OpenResult::kOk) {
-      Log::Warning("preference store: cannot use " + file.string() + " (" + reason + ")" + memoryOnly);
+      Logger::Warning("preference store: cannot use " + file.string() + " (" + reason + ")" + memoryOnly);
       return;
     }
     if (skipped > 0)
-      Log::Warning("preference store: skipped " + std::to_string(skipped) + " unreadable entries in " +
-                   file.string());
+      Logger::Warning("preference store: skipped " + std::to_string(skipped) + " unreadable entries in " +
+                      file.string());
   }
 
   void Write(std::string_view key, Value value) {
@@ -246,8 +246,8 @@ struct PreferenceStore::Impl {
       writeFailing = false;
     } else if (!writeFailing) {
       writeFailing = true;
-      Log::Warning("preference store: could not save \"" + std::string(key) + "\" to " + path.string() +
-                   " (" + sqlite3_errmsg(db) + "); it is kept for this run only");
+      Logger::Warning("preference store: could not save \"" + std::string(key) + "\" to " + path.string() +
+                      " (" + sqlite3_errmsg(db) + "); it is kept for this run only");
     }
   }
 
@@ -291,7 +291,7 @@ void PreferenceStore::SetInt(std::string_view key, int value) {
 void PreferenceStore::SetFloat(std::string_view key, float value) {
   // SQLite turns NaN into NULL, which would not read back as a float.
   if (std::isnan(value)) {
-    Log::Warning("preference store: ignored NaN written to \"" + std::string(key) + "\"");
+    Logger::Warning("preference store: ignored NaN written to \"" + std::string(key) + "\"");
     return;
   }
   impl_->Write(key, value);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/app.hpp"
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/scene/object.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/tween/tween_internal.hpp"
@@ -458,14 +458,14 @@ void TweenSystem::Reset() {
 
 double Sanitize(float seconds, const char* what) {
   if (std::isfinite(seconds) && seconds >= 0) return seconds;
-  Log::Warning(std::string("tween: ") + what + " must be a finite number of seconds, 0 or more; 0 used");
+  Logger::Warning(std::string("tween: ") + what + " must be a finite number of seconds, 0 or more; 0 used");
   return 0;
 }
 
 // A tween inside a sequence, whose place on the timeline is already fixed.
 bool TimingFixed(const TweenCore& c, const char* what) {
   if (!c.owner) return false;
-  Log::Warning(std::string("tween: ") + what + " of a tween inside a sequence is fixed when it is added");
+  Logger::Warning(std::string("tween: ") + what + " of a tween inside a sequence is fixed when it is added");
   return true;
 }
 
@@ -473,8 +473,8 @@ TweenCore* Controllable(const Tween& t, const char* what) {
   TweenCore* c = Resolve(t);
   if (!c || !Alive(c)) return nullptr;
   if (c->owner) {
-    Log::Warning(std::string("tween: ") + what +
-                 " of a tween inside a sequence ignored; control the sequence");
+    Logger::Warning(std::string("tween: ") + what +
+                    " of a tween inside a sequence ignored; control the sequence");
     return nullptr;
   }
   return c;
@@ -512,7 +512,7 @@ TweenCore* Building(const Tween& seq) {
   TweenCore* s = Resolve(seq);
   if (!s || !Alive(s) || !s->isSequence) return nullptr;
   if (s->started) {
-    Log::Warning("tween: a sequence cannot take new steps once it has started");
+    Logger::Warning("tween: a sequence cannot take new steps once it has started");
     return nullptr;
   }
   return s;
@@ -522,16 +522,16 @@ TweenCore* Building(const Tween& seq) {
 TweenCore* Adoptable(TweenCore* s, const Tween& t) {
   TweenCore* c = Resolve(t);
   if (!c || !Alive(c)) {
-    Log::Warning("tween: a sequence was given a tween that is not active; skipped");
+    Logger::Warning("tween: a sequence was given a tween that is not active; skipped");
     return nullptr;
   }
   if (c->owner) {
-    Log::Warning("tween: a tween already inside a sequence cannot join another; skipped");
+    Logger::Warning("tween: a tween already inside a sequence cannot join another; skipped");
     return nullptr;
   }
   for (const TweenCore* o = s; o; o = o->owner)
     if (o == c) {
-      Log::Warning("tween: a sequence cannot hold itself; skipped");
+      Logger::Warning("tween: a sequence cannot hold itself; skipped");
       return nullptr;
     }
   return c;
@@ -539,7 +539,7 @@ TweenCore* Adoptable(TweenCore* s, const Tween& t) {
 
 void Place(TweenCore* s, TweenCore* c, double at) {
   if (c->loops < 0) {
-    Log::Warning("tween: a tween looping forever plays once inside a sequence");
+    Logger::Warning("tween: a tween looping forever plays once inside a sequence");
     c->loops = 1;
   }
   Rewind(*c);  // it may have played a frame on its own
@@ -736,7 +736,7 @@ Tween Create(std::unique_ptr<Driver> driver, float duration, Object* target, Eas
 }
 
 Tween Skip(const char* what) {
-  Log::Warning(std::string("tween: ") + what + " was given nothing to animate; skipped");
+  Logger::Warning(std::string("tween: ") + what + " was given nothing to animate; skipped");
   return Tween();
 }
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble::ui {
@@ -75,8 +75,8 @@ Font::Font(FontStyle style) {
     data_ = std::move(data);
     return;
   }
-  Log::Info(std::string("ui: font ") + file +
-            " not found (install fonts-dejavu-core); text is laid out but not drawn");
+  Logger::Info(std::string("ui: font ") + file +
+               " not found (install fonts-dejavu-core); text is laid out but not drawn");
 }
 
 Font::~Font() = default;

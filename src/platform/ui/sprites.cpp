@@ -7,7 +7,7 @@
 #include <set>
 #include <system_error>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
 namespace wobble::ui {
@@ -56,12 +56,12 @@ bool LoadFrom(const std::filesystem::path& json) {
   r.reported.clear();
   std::ifstream in(json);
   if (!in) {
-    Log::Info("ui: cannot read the sprite index " + json.string());
+    Logger::Info("ui: cannot read the sprite index " + json.string());
     return false;
   }
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("sheets") || !doc["sheets"].is_object()) {
-    Log::Info("ui: the sprite index " + json.string() + " is not a sprite sheet document");
+    Logger::Info("ui: the sprite index " + json.string() + " is not a sprite sheet document");
     return false;
   }
   r.image = json.parent_path() / doc.value("image", std::string("sprites.png"));
@@ -72,7 +72,7 @@ bool LoadFrom(const std::filesystem::path& json) {
     for (size_t i = 0; i < list.size(); ++i) {
       SpriteInfo s;
       if (!ReadSprite(list[i], s)) {
-        Log::Info("ui: sprite " + std::to_string(i) + " of sheet \"" + name + "\" is malformed");
+        Logger::Info("ui: sprite " + std::to_string(i) + " of sheet \"" + name + "\" is malformed");
       }
       sprites.push_back(std::move(s));
     }
@@ -100,7 +100,7 @@ const SpriteInfo* Find(std::string_view sheet, int index) {
       it->second[index].width > 0)
     return &it->second[index];
   if (r.reported.insert({std::string(sheet), index}).second)
-    Log::Info("ui: no sprite " + std::to_string(index) + " in sheet \"" + std::string(sheet) + "\"");
+    Logger::Info("ui: no sprite " + std::to_string(index) + " in sheet \"" + std::string(sheet) + "\"");
   return nullptr;
 }
 
@@ -151,7 +151,7 @@ const SpriteInfo& White() {
 SpriteRef SpriteRef::Named(std::string_view sheet, std::string_view name) {
   const int index = SpriteSheets::IndexOf(sheet, name);
   if (index < 0) {
-    Log::Info("ui: no sprite \"" + std::string(name) + "\" in sheet \"" + std::string(sheet) + "\"");
+    Logger::Info("ui: no sprite \"" + std::string(name) + "\" in sheet \"" + std::string(sheet) + "\"");
     return {};
   }
   return {std::string(sheet), index};

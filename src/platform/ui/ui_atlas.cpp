@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 namespace wobble::ui {
 namespace {
@@ -57,7 +57,7 @@ const std::vector<uint8_t>& UiAtlas::pixels() {
     int w = 0, h = 0, n = 0;
     unsigned char* data = path.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
-      Log::Info("ui: cannot read the sprite image " + path);
+      Logger::Info("ui: cannot read the sprite image " + path);
     } else {
       const int rows = std::min(h, spriteRows_), cols = std::min(w, width_);
       for (int y = 0; y < rows; ++y) {
@@ -102,7 +102,7 @@ const AtlasGlyph* UiAtlas::Glyph(FontStyle font, char32_t cp) {
   }
   int x = 0, y = 0;
   if (!Pack(bitmap.width, bitmap.height, x, y)) {
-    if (!reportedFull_) Log::Info("ui: the glyph atlas is full; further new characters are not drawn");
+    if (!reportedFull_) Logger::Info("ui: the glyph atlas is full; further new characters are not drawn");
     reportedFull_ = true;
     missing_[key] = true;
     return nullptr;

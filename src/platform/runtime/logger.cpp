@@ -1,9 +1,9 @@
-#include "platform/runtime/log.hpp"
+#include "platform/runtime/logger.hpp"
 
 #include <cstdio>
 #include <mutex>
 
-namespace wobble::Log {
+namespace wobble::Logger {
 namespace {
 std::mutex gMutex;
 std::vector<std::string> gCapture;
@@ -24,6 +24,9 @@ void Info(std::string_view line) {
 }
 void Warning(std::string_view line) {
   Write("warning: " + std::string(line));
+}
+void Error(std::string_view line) {
+  Write("error: " + std::string(line));
 }
 
 void SetEcho(bool echo) {
@@ -48,4 +51,4 @@ bool CapturedContains(std::string_view fragment) {
   return false;
 }
 
-}  // namespace wobble::Log
+}  // namespace wobble::Logger
