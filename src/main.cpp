@@ -23,7 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "characters/character_lab.hpp"
+#include "devtools/autoplay.hpp"
+#include "devtools/character_lab.hpp"
+#include "devtools/headless_round.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
@@ -34,9 +36,7 @@
 #include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
-#include "round/autoplay.hpp"
 #include "round/gameplay_scene.hpp"
-#include "round/headless_round.hpp"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/level_manager.hpp"
+#include "devtools/autoplay.hpp"
+#include "devtools/headless_round.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/tasks.hpp"
 #include "platform/store/preference_store.hpp"
-#include "round/autoplay.hpp"
 #include "round/game_controller.hpp"
-#include "round/headless_round.hpp"
 
 namespace wobble {
 namespace {

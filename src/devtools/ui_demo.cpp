@@ -1,6 +1,6 @@
 // "UiDemo": the bench's world with a confetti burst over it and the UI toolkit's sample screen (rich text
 // with inline sprites, buttons, a slider, a name field and the touch controls).
-#include "flow/demo_scenes.hpp"
+#include "devtools/demo_scenes.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"

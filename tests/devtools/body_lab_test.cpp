@@ -1,7 +1,7 @@
 // Every lab scenario meets the figures a good character shows.
 #include <gtest/gtest.h>
 
-#include "characters/character_lab.hpp"
+#include "devtools/character_lab.hpp"
 #include "platform/input/input.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"

@@ -1,4 +1,4 @@
-#include "round/headless_round.hpp"
+#include "devtools/headless_round.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,7 @@
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "devtools/autoplay.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
@@ -19,7 +20,6 @@
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template_loader.hpp"
-#include "round/autoplay.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
 #include "round/id_card.hpp"

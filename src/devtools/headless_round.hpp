@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "round/autoplay.hpp"
+#include "devtools/autoplay.hpp"
 
 namespace wobble {
 

@@ -1,4 +1,4 @@
-#include "round/autoplay.hpp"
+#include "devtools/autoplay.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "flow/demo_scenes.hpp"
+#include "devtools/demo_scenes.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"

@@ -1,4 +1,4 @@
-#include "characters/character_lab.hpp"
+#include "devtools/character_lab.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -10,6 +10,8 @@
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "devtools/autoplay.hpp"
+#include "devtools/headless_round.hpp"
 #include "levels/door_dash_level.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
@@ -23,9 +25,7 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/store/preference_store.hpp"
-#include "round/autoplay.hpp"
 #include "round/game_controller.hpp"
-#include "round/headless_round.hpp"
 #include "round/id_card.hpp"
 #include "round/ui_controller.hpp"
 
