@@ -5,24 +5,24 @@
 #include <string>
 
 #include "bots/bot_targets.hpp"
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "core/round_state.hpp"
 #include "levels/fall_mountain.hpp"
 #include "levels/finish_rule.hpp"
 #include "levels/hax_platform.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
-#include "round/game_controller.hpp"
-#include "round/id_card.hpp"
-#include "round/ui_controller.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -37,10 +37,15 @@ constexpr int Mask(int layer) {
 // A hit surface facing up more steeply than this is floor (or a slope to walk up), not a wall.
 constexpr float kFloorNormalY = 0.7f;
 
+bool IsWallNormal(const Vec3& normal) {
+  return normal.y < kFloorNormalY;
+}
+
 // The kind the ray lengths follow: the loaded level's, or the bot's own outside a round.
 MovementType LoadedKind(MovementType fallback) {
-  GameController* gc = GameController::Instance();
-  return gc && gc->_CurrentLevel ? gc->_CurrentLevel->_Type : fallback;
+  const RoundState* round = RoundState::Current();
+  const Level* level = round ? round->CurrentLevel() : nullptr;
+  return level ? level->_Type : fallback;
 }
 
 bool IsDoorPiece(const RaycastHit& hit, bool includeThird) {
@@ -142,13 +147,9 @@ bool EnemyController::ForwardWallHit(RaycastHit* hit) {
   }
   // The floor under a stumbling or fallen bot is no wall ahead: surfaces facing up are passed over, or a bot
   // lying face down would keep turning back.
-  for (const RaycastHit& h : Physics::RaycastAll(CompPosition(), RootForward(), length, Mask(kLevelLayer),
-                                                 QueryTriggerInteraction::Ignore))
-    if (h.normal.y < kFloorNormalY) {
-      if (hit) *hit = h;
-      return true;
-    }
-  return false;
+  RaycastHit local;
+  return Physics::Raycast(CompPosition(), RootForward(), hit ? *hit : local, length, Mask(Layers::kGround),
+                          QueryTriggerInteraction::Ignore, &IsWallNormal);
 }
 
 bool EnemyController::CheckForwardWall() {
@@ -158,7 +159,8 @@ bool EnemyController::CheckForwardWall() {
 bool EnemyController::CheckForwardGround() {
   const Vec3 origin = CompPosition() + RootForward() * 5.0f;
   RaycastHit hit;
-  return Physics::Raycast(origin, Vec3(0, -1, 0), hit, 5, Mask(kLevelLayer), QueryTriggerInteraction::Ignore);
+  return Physics::Raycast(origin, Vec3(0, -1, 0), hit, 5, Mask(Layers::kGround),
+                          QueryTriggerInteraction::Ignore);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -201,8 +203,7 @@ void EnemyController::Start() {
 }
 
 void EnemyController::Update() {
-  GameController* gc = GameController::Instance();
-  if (!gc || !gc->IsRoundRunning() || !_VelkController) return;
+  if (!RoundRunning() || !_VelkController) return;
 
   if (GrabTimer > 0) {
     GrabTimer -= Time::deltaTime();
@@ -280,9 +281,9 @@ Transform* EnemyController::FinishLineOf(MovementType kind) {
     case M::DizzyHeights:
     case M::SlimbClimb: {
       // These courses finish through the shared finish rule on the level copy.
-      GameController* gc = GameController::Instance();
-      SceneObject* level = gc ? gc->levelCopy() : nullptr;
-      if (!level && gc && gc->_CurrentLevel) level = gc->_CurrentLevel->gameObject();
+      const RoundState* round = RoundState::Current();
+      SceneObject* level = round ? round->LevelCopy() : nullptr;
+      if (!level && round && round->CurrentLevel()) level = round->CurrentLevel()->gameObject();
       QualificationLevel* q = level ? level->GetComponentInChildren<QualificationLevel>(true) : nullptr;
       return q ? q->FinalLine.get() : nullptr;
     }
@@ -311,8 +312,10 @@ void EnemyController::QualifyBot() {
       card->_info->_Position = lm->CurrentPositionNumber;
   }
   v->_IsQualified = true;
-  if (UIController* ui = UIController::Instance()) ui->UpdateQualifiedCountText();
-  if (GameController* gc = GameController::Instance(); gc && v->COMP) gc->SpawnSmoke(v->COMP.get());
+  if (RoundState* round = RoundState::Current()) {
+    round->QualifiedCountChanged();
+    if (v->COMP) round->SpawnSmoke(v->COMP.get());
+  }
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(v->SoundSource.get(), s->QualifySmoke, 0.6f);
 }
 
@@ -347,7 +350,7 @@ void EnemyController::SteerTicToe() {
 void EnemyController::SteerBlockParty() {
   const float length = Math::Lerp(0, 30, Difficulty() / 100);
   RaycastHit hit;
-  if (length > 0 && Physics::Raycast(CompPosition(), Vec3(0, 0, 1), hit, length, Mask(kBlockLayer),
+  if (length > 0 && Physics::Raycast(CompPosition(), Vec3(0, 0, 1), hit, length, Mask(Layers::kPartyBlocks),
                                      QueryTriggerInteraction::Ignore)) {
     // Each child of a block marks a gap in its wall.
     const Transform& block = hit.collider->gameObject()->transform();
@@ -396,7 +399,7 @@ void EnemyController::SteerRollOut() {
 
 void EnemyController::SteerFruits() {
   if (ChanceRoll()) {
-    if (CastForward(30, kObstacleLayer, nullptr)) {
+    if (CastForward(30, Layers::kObstacles, nullptr)) {
       AimAt(static_cast<float>(Random::Range(0, 180)), 100);
     } else if (CheckForwardWall() || !CheckForwardGround()) {
       DirectionTimer = 0;
@@ -407,7 +410,7 @@ void EnemyController::SteerFruits() {
 }
 
 void EnemyController::SteerObstacles() {
-  if (CastForward(30, kObstacleLayer, nullptr)) {
+  if (CastForward(30, Layers::kObstacles, nullptr)) {
     AimAt(static_cast<float>(Random::Range(0, 180)), 100);
   } else {
     bool turn = false;
@@ -430,28 +433,38 @@ void EnemyController::SteerObstacles() {
 
 // ---------------------------------------------------------------- door and gate lanes
 
+Vec3 EnemyController::LaneTarget(MovementType kind) const {
+  return DoorLaneIndex < BotLanes::Count(kind) ? BotLanes::NextTarget(kind, DoorLaneIndex) : EndPoint();
+}
+
+void EnemyController::RepickLater(void (EnemyController::*repick)(), float delay) {
+  CancelInvoke(repick);
+  Invoke(repick, delay);
+  isDoorDashWallHit = true;
+}
+
+bool EnemyController::PassLane(MovementType kind, void (EnemyController::*repick)(), float delay) {
+  DoorLaneIndex += 1;
+  if (DoorLaneIndex > BotLanes::Count(kind)) return false;
+  _NextPoint = LaneTarget(kind);
+  AimAt(90, 100);
+  RepickLater(repick, delay);
+  return true;
+}
+
 void EnemyController::DoorStart() {
   if (Math::Magnitude(CompPosition() - _NextPoint) >= 4) return;
-  const int lanes = BotLanes::Count(M::DoorDash);
   DoorLaneIndex += 1;
-  if (DoorLaneIndex > lanes) return;
-  _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::DoorDash, DoorLaneIndex) : EndPoint();
+  if (DoorLaneIndex > BotLanes::Count(M::DoorDash)) return;
+  _NextPoint = LaneTarget(M::DoorDash);
   HeadFor(_NextPoint);
 }
 
 void EnemyController::SteerDoorDash() {
   const int lanes = BotLanes::Count(M::DoorDash);
-  const Vec3 comp = CompPosition();
-  if (_NextPoint.z < comp.z) {
+  if (_NextPoint.z < CompPosition().z) {
     if (DoorLaneIndex >= 0 && DoorLaneIndex < lanes) BotLanes::MarkOpened(DoorLaneIndex);
-    DoorLaneIndex += 1;
-    if (DoorLaneIndex <= lanes) {
-      _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::DoorDash, DoorLaneIndex) : EndPoint();
-      AimAt(90, 100);
-      CancelInvoke(&EnemyController::GetAnotherDoor);
-      Invoke(&EnemyController::GetAnotherDoor, 2);
-      isDoorDashWallHit = true;
-    }
+    PassLane(M::DoorDash, &EnemyController::GetAnotherDoor, 2);
   }
   RaycastHit hit;
   if (ForwardWallHit(&hit)) {
@@ -465,9 +478,7 @@ void EnemyController::SteerDoorDash() {
         body->AddForce(Math::Normalized(root->position() - hit.point) * 50.0f, ForceMode::Impulse);
     }
     AimAt(TurnBackHeading(), 100);
-    CancelInvoke(&EnemyController::GetAnotherDoor);
-    Invoke(&EnemyController::GetAnotherDoor, 2);
-    isDoorDashWallHit = true;
+    RepickLater(&EnemyController::GetAnotherDoor, 2);
   } else if (!isDoorDashWallHit && DoorLaneIndex < lanes) {
     HeadFor(_NextPoint);
   }
@@ -492,29 +503,17 @@ void EnemyController::GetAnotherDoor() {
 
 void EnemyController::SteerGateCrash() {
   const int lanes = BotLanes::Count(M::GateCrash);
-  const Vec3 comp = CompPosition();
-  if (_NextPoint.z < comp.z) {
-    DoorLaneIndex += 1;
-    if (DoorLaneIndex <= lanes) {
-      _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::GateCrash, DoorLaneIndex) : EndPoint();
-      AimAt(90, 100);
-      CancelInvoke(&EnemyController::GetAnotherGate);
-      Invoke(&EnemyController::GetAnotherGate, 0.5f);
-      isDoorDashWallHit = true;
-    }
-  }
+  if (_NextPoint.z < CompPosition().z) PassLane(M::GateCrash, &EnemyController::GetAnotherGate, 0.5f);
   if (CheckForwardWall()) {
     // Past the last lane a wall is passed by going straight on.
     const float back = TurnBackHeading();
     AimAt(DoorLaneIndex < lanes ? back : 90.0f, 100);
-    CancelInvoke(&EnemyController::GetAnotherGate);
-    Invoke(&EnemyController::GetAnotherGate, 1);
-    isDoorDashWallHit = true;
+    RepickLater(&EnemyController::GetAnotherGate, 1);
   } else if (!isDoorDashWallHit && DoorLaneIndex < lanes) {
     HeadFor(_NextPoint);
   }
   RaycastHit hit;
-  if (CastForward(5, kLevelLayer, &hit) && IsDoorPiece(hit, true)) {
+  if (CastForward(5, Layers::kGround, &hit) && IsDoorPiece(hit, true)) {
     AimAt(270, 100);
     CancelInvoke(&EnemyController::GetAnotherGate);
     Invoke(&EnemyController::GetAnotherGate, 1);
@@ -524,9 +523,8 @@ void EnemyController::SteerGateCrash() {
 
 void EnemyController::GetAnotherGate() {
   isDoorDashWallHit = false;
-  const int lanes = BotLanes::Count(M::GateCrash);
-  if (DoorLaneIndex > lanes || DoorLaneIndex < 0) return;
-  _NextPoint = DoorLaneIndex < lanes ? BotLanes::NextTarget(M::GateCrash, DoorLaneIndex) : EndPoint();
+  if (DoorLaneIndex > BotLanes::Count(M::GateCrash) || DoorLaneIndex < 0) return;
+  _NextPoint = LaneTarget(M::GateCrash);
   HeadFor(_NextPoint);
 }
 
@@ -577,6 +575,29 @@ void EnemyController::SetAlignPos(bool isCenterAlign) {
     AlignPos = (r + Vec3(x, 0, z)) + Math::Normalized(r - net->position()) * 3.0f;
   }
   AlignPos.y = CompPosition().y;
+}
+
+// ---------------------------------------------------------------- what the contacts tell
+
+void EnemyController::SetNextHaxPlatform(HaxPlatform* tile) {
+  _NextHaxPlatform = tile;
+}
+
+SquareTile* EnemyController::NextSquareTile() const {
+  return _NextSquareTilePlatform.get();
+}
+
+void EnemyController::SetNextSquareTile(SquareTile* tile) {
+  _NextSquareTilePlatform = tile;
+}
+
+void EnemyController::MoveToEnd(const Vec3& point) {
+  _MoveToEnd = true;
+  _NextPoint = point;
+}
+
+void EnemyController::PitchEdgeTouched() {
+  if (_MovementType == M::FootBall) SetAlignPos(true);
 }
 
 // ---------------------------------------------------------------- tiles

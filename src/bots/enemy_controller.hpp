@@ -3,6 +3,7 @@
 // into the body's EnemyInput, and now and then raises a jump or grab request. How it picks depends on the
 // kind of round: free headings that turn away from walls, edges and obstacles (spread narrowing with the
 // difficulty), tiles handed over by the feet contact, door and gate lanes, or a ball to charge at.
+#include "characters/contact_hooks.hpp"
 #include "core/catalogue.hpp"
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
@@ -15,13 +16,8 @@ class Transform;
 class VelkController;
 struct RaycastHit;
 
-class EnemyController : public Component {
+class EnemyController : public Component, public BotHearing {
  public:
-  // Layers the bot rays test.
-  static constexpr int kLevelLayer = 14;     // floors, walls, closed doors and gates
-  static constexpr int kBlockLayer = 17;     // the party blocks
-  static constexpr int kObstacleLayer = 18;  // fruit, logs, balls, swinging and spinning hazards
-
   Ref<VelkController> _VelkController;
   Ref<HaxPlatform> _NextHaxPlatform;
   Ref<SquareTile> _NextSquareTilePlatform;
@@ -67,6 +63,16 @@ class EnemyController : public Component {
   // The finish line the bot's own finish test uses in this kind of round, or null.
   static Transform* FinishLineOf(MovementType kind);
 
+  // What the body's contacts and the floors tell the bot.
+  void SetNextHaxPlatform(HaxPlatform* tile) override;
+  SquareTile* NextSquareTile() const override;
+  void SetNextSquareTile(SquareTile* tile) override;
+  void PickFirstSquareTile() override { GetFirstNextSquareTile(); }
+  bool MovingToEnd() const override { return _MoveToEnd; }
+  void MoveToEnd(const Vec3& point) override;
+  void BallKicked() override { IsFootBallAligned = false; }
+  void PitchEdgeTouched() override;
+
   // Read-only views of the private steering state.
   int footballIndex() const { return _footballIndex; }
   const Vec3& footBallPos() const { return FootBallPos; }
@@ -88,6 +94,12 @@ class EnemyController : public Component {
   void SteerGateCrash();
   void DoorStart();
   void FinishTest();
+  // The door and gate lanes: the target in the current lane, or the end past the last one.
+  Vec3 LaneTarget(MovementType kind) const;
+  // Past the current target: on to the next lane with a fresh pick after delay; false past the end.
+  bool PassLane(MovementType kind, void (EnemyController::*repick)(), float delay);
+  // Heads off the lane for a while: repick after delay.
+  void RepickLater(void (EnemyController::*repick)(), float delay);
 
   Vec3 CompPosition() const;
   Transform* RootPart() const;

@@ -3,10 +3,10 @@
 #include "bots/enemy_controller.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
+#include "core/round_state.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
-#include "round/game_controller.hpp"
 
 namespace wobble {
 
@@ -77,8 +77,8 @@ void JumpTriggers::OnTriggerStay(Collider& other) {
   VelkController& body = *bot->_VelkController;
   if (IsPlainJump()) {
     // Steep courses keep asking for jumps while the bot is inside.
-    GameController* gc = GameController::Instance();
-    const Level* level = gc ? gc->_CurrentLevel.get() : nullptr;
+    const RoundState* round = RoundState::Current();
+    const Level* level = round ? round->CurrentLevel() : nullptr;
     if (level && (level->_Type == MovementType::FallMountain || level->_Type == MovementType::TheWhirlygig)) {
       body._EnemyJumpTrigger = 1;
       body.jumpAxisUsed = false;

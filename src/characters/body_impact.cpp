@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "characters/contact_hooks.hpp"
 #include "characters/hand_contact.hpp"
 #include "characters/velk_controller.hpp"
-#include "levels/particles_manager.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/logger.hpp"
@@ -28,7 +28,7 @@ bool OnLayer(const SceneObject* o, const char* layerName) {
 }
 
 void Particle(int index, const Vec3& pos) {
-  if (ParticlesManager* pm = ParticlesManager::Instance()) pm->SpawnParticle(index, pos);
+  if (ContactEffects* effects = ContactEffects::Current()) effects->SpawnParticle(index, pos);
 }
 
 void Sound(const VelkController* v, ClipPtr SoundManager::*clip, float volume) {
@@ -115,15 +115,18 @@ void BodyImpact::Start() {
   if (!_PlayerVelk) Logger::Warning("BodyImpact on '" + gameObject()->name() + "' has no character above it");
 }
 
-void BodyImpact::STopHit() {
-  if (_PlayerVelk) _PlayerVelk->_GotHit = false;
+void HitContact::STopHit() {
+  if (VelkController* v = HitCharacter()) v->_GotHit = false;
 }
 
-void BodyImpact::HitWindow() {
+void HitContact::HitWindow(bool onlyWhenUnhit) {
+  VelkController* v = HitCharacter();
+  if (!v) return;
+  const bool knockOut = !onlyWhenUnhit || !v->_GotHit;
   CancelInvoke();
-  _PlayerVelk->_GotHit = true;
-  Invoke(&BodyImpact::STopHit, 0.5f);
-  _PlayerVelk->ActivateRagdoll();
+  v->_GotHit = true;
+  Invoke(&HitContact::STopHit, 0.5f);
+  if (knockOut) v->ActivateRagdoll();
 }
 
 void BodyImpact::OnCollisionEnter(const Collision& c) {
@@ -134,13 +137,13 @@ void BodyImpact::OnCollisionEnter(const Collision& c) {
   const Vec3 p = FirstPoint(c, transform().position());
 
   if (OnLayer(other, "Ground")) {
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::SlowHit);
     Medium(v);
   }
   if (other->layer() == Layers::kDullHit) Sound(v, &SoundManager::SlowHit);
   if (OnLayer(other, "PartyBlocks")) {
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     KnockOutPush(*v, p, 0, 50, ForceMode::VelocityChange);
     HitWindow();
     Sound(v, &SoundManager::SlowHit);
@@ -148,7 +151,7 @@ void BodyImpact::OnCollisionEnter(const Collision& c) {
   }
   if (OnLayer(other, "Pandulum")) {
     HitWindow();
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     KnockOutPush(*v, p, 0.005f, 150, ForceMode::VelocityChange);
     Sound(v, &SoundManager::FastHit);
     Heavy(v);
@@ -160,14 +163,14 @@ void BodyImpact::OnCollisionEnter(const Collision& c) {
     Sound(v, &SoundManager::FastHit);
     HitWindow();
     KnockOutPush(*v, p, 0, 50, ForceMode::VelocityChange);
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Heavy(v);
   }
   if (other->CompareTag("Fruit")) {
     Sound(v, &SoundManager::SlowHit);
     HitWindow();
     KnockOutPush(*v, p, 0, 100, ForceMode::Impulse);
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Heavy(v);
   }
 }
@@ -182,16 +185,13 @@ void BodyImpact::OnCollisionStay(const Collision& c) {
   if (!v) return;
   const Vec3 p = FirstPoint(c, transform().position());
   Sound(v, &SoundManager::FastHit);
-  CancelInvoke();
-  Invoke(&BodyImpact::STopHit, 0.5f);
-  if (!v->_GotHit) v->ActivateRagdoll();
-  v->_GotHit = true;
+  HitWindow(true);
   if (RigidBody* body = RootBody(*v)) {
     const Vec3 root = v->Root->transform().position();
     const Vec3 d = Math::Normalized(root - Vec3(p.x, root.y, p.z));
     body->AddForce(Vec3(1.5f * d.x, d.y, 1.5f * d.z) * 50.0f, ForceMode::VelocityChange);
   }
-  Particle(ParticlesManager::kHit, p);
+  Particle(ContactEffects::kHit, p);
   Heavy(v);
 }
 

@@ -43,7 +43,19 @@ RigidBody* RootBody(const VelkController& v);
 
 }  // namespace contact
 
-class BodyImpact : public Component {
+// A part that takes obstacle hits: its character counts as hit for 0.5 s after the last one.
+class HitContact : public Component {
+ public:
+  void STopHit();
+
+ protected:
+  virtual VelkController* HitCharacter() const = 0;
+  // Cancel pending clears, mark the hit for 0.5 s and knock out; with onlyWhenUnhit a character still in
+  // the window is not knocked out again (a sweeper that keeps touching).
+  void HitWindow(bool onlyWhenUnhit = false);
+};
+
+class BodyImpact : public HitContact {
  public:
   Ref<RigidBody> rb;
   Ref<VelkController> _PlayerVelk;
@@ -51,11 +63,9 @@ class BodyImpact : public Component {
   void Start() override;
   void OnCollisionEnter(const Collision& c) override;
   void OnCollisionStay(const Collision& c) override;
-  void STopHit();
 
- private:
-  // Cancel pending clears, mark the hit for 0.5 s and knock out.
-  void HitWindow();
+ protected:
+  VelkController* HitCharacter() const override { return _PlayerVelk.get(); }
 };
 
 }  // namespace wobble

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/level.hpp"
+#include "core/round_state.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics.hpp"
@@ -13,8 +14,6 @@
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/ui/graphic.hpp"
-#include "round/game_controller.hpp"
-#include "round/ui_controller.hpp"
 
 namespace wobble {
 
@@ -132,10 +131,11 @@ void FollowCamera::Orbit() {
 }
 
 void FollowCamera::PlaceHeadArrow() {
-  UIController* ui = UIController::Instance();
-  if (!ui || !ui->HeadArrowIcon || !cam || !LookPoint) return;
+  const RoundState* round = RoundState::Current();
+  Transform* arrow = round ? round->HeadArrow() : nullptr;
+  if (!arrow || !cam || !LookPoint) return;
   const Vec3 s = cam->WorldToScreenPoint(LookPoint->position() + Vec3(0, kHeadArrowHeight, 0));
-  ui->HeadArrowIcon->transform().SetPosition({s.x, s.y, 0});
+  arrow->SetPosition({s.x, s.y, 0});
 }
 
 void FollowCamera::FollowStep(const Level& level, bool exactY) {
@@ -174,22 +174,22 @@ void CameraController::Awake() {
 void CameraController::StartNow() {
   // The round starts this while the camera object is still inactive, before it has woken.
   if (!cam) Awake();
-  GameController* gc = GameController::Instance();
-  if (!gc || !gc->_CurrentLevel) {
+  const RoundState* round = RoundState::Current();
+  if (!round || !round->CurrentLevel()) {
     Logger::Info("the follow camera was started without a current level");
     return;
   }
-  SetUpRig(*gc->_CurrentLevel);
+  SetUpRig(*round->CurrentLevel());
 }
 
 void CameraController::LateUpdate() {
-  GameController* gc = GameController::Instance();
-  if (!gc || !gc->_CurrentLevel) return;
-  if (gc->IsGameComplete || gc->IsGameOver) {
+  const RoundState* round = RoundState::Current();
+  if (!round || !round->CurrentLevel()) return;
+  if (round->Complete() || round->Over()) {
     if (_AudioListner && !_AudioListner->enabled()) _AudioListner->SetEnabled(true);
     return;
   }
-  FollowStep(*gc->_CurrentLevel, true);
+  FollowStep(*round->CurrentLevel(), true);
 }
 
 WOBBLE_REGISTER_COMPONENT(CameraRig, WOBBLE_FIELD(Target), WOBBLE_FIELD(FollowSharpness),

@@ -2,27 +2,19 @@
 
 #include <algorithm>
 
-#include "bots/enemy_controller.hpp"
 #include "characters/body_impact.hpp"
+#include "characters/contact_hooks.hpp"
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
-#include "levels/fall_mountain.hpp"
-#include "levels/hax_platform.hpp"
-#include "levels/particles_manager.hpp"
-#include "levels/seesaw_platform.hpp"
-#include "levels/square_tile.hpp"
-#include "levels/tip_toe_level.hpp"
-#include "levels/tutorial_level.hpp"
+#include "core/round_state.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
-#include "round/game_controller.hpp"
-#include "round/id_card.hpp"
-#include "round/ui_controller.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -40,10 +32,6 @@ void SetLayerOfTree(SceneObject& o, int layer) {
 void KeepOnlyVerticalVelocity(VelkController& v) {
   for (const auto& body : v.Velk_RBParts)
     if (body) body->SetVelocity(Vec3(0, body->velocity().y, 0));
-}
-
-EnemyController* BotOf(VelkController& v) {
-  return v.useControls ? nullptr : v.GetComponent<EnemyController>();
 }
 
 bool IsWater(const SceneObject& o) {
@@ -102,7 +90,7 @@ void FeetContact::OnCollisionEnter(const Collision& c) {
   if (ground && !v->isJumping && v->inAir) {
     const bool water = IsWater(*other);
     if (!water) {
-      Particle(ParticlesManager::kJump, p);
+      Particle(ContactEffects::kJump, p);
     } else {
       Sound(v, &SoundManager::WaterDrown);
       Heavy(v);
@@ -110,8 +98,8 @@ void FeetContact::OnCollisionEnter(const Collision& c) {
     if (v->IsFalling) {
       v->IsFalling = false;
       if (!water) {
-        if (ParticlesManager* pm = ParticlesManager::Instance())
-          pm->SpawnFallParticle(v->Head ? &v->Head->transform() : nullptr);
+        if (ContactEffects* effects = ContactEffects::Current())
+          effects->SpawnFallParticle(v->Head ? &v->Head->transform() : nullptr);
         Sound(v, &SoundManager::SlowHit);
         Heavy(v);
       }
@@ -119,19 +107,19 @@ void FeetContact::OnCollisionEnter(const Collision& c) {
     v->PlayerLanded();
   }
   if (other->CompareTag("Rotator")) {
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::FastHit);
     Heavy(v);
   }
   if (OnLayer(other, "PartyBlocks")) {
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::SlowHit);
     Heavy(v);
   }
   if (ground) GroundTouched(*v, *other);
   if (other->CompareTag("DeathCollider")) {
-    if (GameController::Instance())
-      DeathInRound(*v, *other, p);
+    if (RoundState* round = RoundState::Current())
+      DeathInRound(*round, *v, *other, p);
     else
       DeathInTutorial(*v, *other);
   }
@@ -140,34 +128,9 @@ void FeetContact::OnCollisionEnter(const Collision& c) {
 void FeetContact::GroundTouched(VelkController& v, SceneObject& other) {
   // A sliding surface pushes until the next touch of any ground without a sliding tag.
   v.IsAditionalReverceMovement = false;
-  EnemyController* bot = BotOf(v);
-  AudioSource* source = v.SoundSource.get();
-
-  if (other.CompareTag("Hax")) {
-    if (auto* hax = other.GetComponent<HaxPlatform>()) {
-      if (bot && !hax->_IsTriggered) bot->_NextHaxPlatform = hax->GetNextPlatform();
-      hax->PatformDisappearTrigger(source, v.balanced ? 0.9f : 2.0f);
-    }
-  } else if (other.CompareTag("SquareTile")) {
-    if (auto* tile = other.GetComponent<SquareTile>()) {
-      if (other.name() != "LastSquareTiles") {
-        if (bot && bot->_NextSquareTilePlatform.get() == tile && !tile->_IsTriggered) {
-          bot->_NextSquareTilePlatform = tile->GetNextPlatform(lastSqTile.get());
-          lastSqTile = tile;
-        }
-      } else if (bot && !bot->_MoveToEnd) {
-        TipToeLevel* level = TipToeLevel::Instance();
-        if (level && level->FinalLine && v.COMP) {
-          bot->_MoveToEnd = true;
-          const Vec3 comp = v.COMP->position();
-          bot->_NextPoint = Vec3(comp.x, comp.y, level->FinalLine->position().z);
-        } else {
-          Logger::Warning("last tile row touched without a tile level finish line");
-        }
-      }
-      tile->PatformDisappearTrigger(source);
-    }
-  }
+  BotHearing* bot = BotHearing::Of(v);
+  if (other.CompareTag("Hax") || other.CompareTag("SquareTile"))
+    if (auto* surface = other.GetComponent<FootSurface>()) surface->FootLanded(v, *this, bot);
 
   static constexpr struct {
     const char* tag;
@@ -182,12 +145,11 @@ void FeetContact::GroundTouched(VelkController& v, SceneObject& other) {
       v.ReverceForceVector = s.push;
     }
 
-  if (other.CompareTag("StraightToEnd") && bot && !bot->_MoveToEnd) {
-    FallMountain* level = FallMountain::Instance();
-    if (level && level->FinalLine && v.COMP) {
-      bot->_MoveToEnd = true;
-      bot->_NextPoint =
-          Vec3(other.transform().position().x, v.COMP->position().y, level->FinalLine->position().z);
+  if (other.CompareTag("StraightToEnd") && bot && !bot->MovingToEnd()) {
+    const CourseFinish* course = CourseFinish::Current();
+    const Transform* line = course ? course->FinishLine() : nullptr;
+    if (line && v.COMP) {
+      bot->MoveToEnd(Vec3(other.transform().position().x, v.COMP->position().y, line->position().z));
     } else {
       Logger::Warning("straight-to-end surface touched without a mountain finish line");
     }
@@ -209,11 +171,10 @@ void FeetContact::Die(VelkController& v, SceneObject& collider) {
   }
 }
 
-void FeetContact::DeathInRound(VelkController& v, SceneObject& collider, const Vec3& p) {
-  GameController* gc = GameController::Instance();
-  if (v._IsDead || gc->IsGameComplete || gc->IsGameOver || gc->IsAllreadyWaiting) return;
+void FeetContact::DeathInRound(RoundState& round, VelkController& v, SceneObject& collider, const Vec3& p) {
+  if (v._IsDead || round.Ended()) return;
   Heavy(&v);
-  Level* level = gc->_CurrentLevel.get();
+  Level* level = round.CurrentLevel();
   if (level && level->_CanResetPlayers) {
     if (IsWater(collider)) {
       Sound(&v, &SoundManager::WaterDrown);
@@ -225,52 +186,39 @@ void FeetContact::DeathInRound(VelkController& v, SceneObject& collider, const V
       if (cp) checkpoints.push_back(cp->position());
     Respawn(v, RespawnTarget(v.StartPosition, checkpoints, p));
     if (level->_Type == MovementType::TicToe)
-      if (EnemyController* bot = BotOf(v)) bot->GetFirstNextSquareTile();
+      if (BotHearing* bot = BotHearing::Of(v)) bot->PickFirstSquareTile();
     return;
   }
 
   Die(v, collider);
   LevelManager* lm = LevelManager::Instance();
-  UIController* ui = UIController::Instance();
   if (!lm) return;
-  if (ui && ui->EliminationHolder && ui->EliminationHolder->activeSelf()) {
+  if (round.EliminationShown()) {
     IdCard* card = v.GetComponent<IdCard>();
     if (!card || !card->_info) {
       Logger::Warning("a character without a name tag fell: no position to hand out");
       return;
     }
     HandOutEliminationPositions(*lm, *card->_info, v.useControls);
-    ui->UpdateEliminatedCountText();
-    if (v.useControls) gc->DoGameOver();
+    round.EliminatedCountChanged();
+    if (v.useControls) round.DoGameOver();
   } else if (v.useControls) {
     // A bot that falls in a race only drops out.
     HandOutRaceDeathPositions(*lm);
-    gc->DoGameOver();
+    round.DoGameOver();
   }
 }
 
 void FeetContact::DeathInTutorial(VelkController& v, SceneObject& collider) {
   if (v._IsDead) return;
-  TutorialLevel* tutorial = TutorialLevel::Instance();
-  const bool canReset = tutorial && tutorial->_CurrentLevel && tutorial->_CurrentLevel->_CanResetPlayers;
-  if (canReset && v.useControls) {
+  TutorialCourse* tutorial = TutorialCourse::Current();
+  if (tutorial && tutorial->ResetsPlayer() && v.useControls) {
     KeepOnlyVerticalVelocity(v);
-    const int step = tutorial->_StepIndex;
-    const auto& spawns = tutorial->SpawnPoints;
-    Vec3 target = v.StartPosition + Vec3(0, 3, 0);
-    if (step != 0) {
-      const size_t index = (step == 1 || step == 2) ? 0 : 1;
-      if (index < spawns.size() && spawns[index])
-        target = spawns[index]->position() + Vec3(0, 3, 0);
-      else
-        Logger::Warning("tutorial respawn: spawn point " + std::to_string(index) +
-                        " is missing; back to the start");
-    }
-    Respawn(v, target);
+    Respawn(v, tutorial->RespawnPoint(v.StartPosition));
     Sound(&v, &SoundManager::SlowHit);
   } else {
     Die(v, collider);
-    if (tutorial) tutorial->_TargetDroped += 1;
+    if (tutorial) tutorial->TargetDropped();
   }
   Heavy(&v);
 }
@@ -279,16 +227,12 @@ void FeetContact::OnCollisionStay(const Collision& c) {
   VelkController* v = Velk_Player.get();
   SceneObject* other = c.gameObject.get();
   if (!v || !other || v->_IsDead || !other->CompareTag("SeeSawPlatform")) return;
-  auto* platform = other->GetComponent<SeeSawPlatform>();
-  if (!platform) return;
-  const float fx = transform().position().x;
-  const float px = other->transform().position().x;
-  if (fx != px) platform->ApplyTorque(SeeSawTorque(fx, px));
+  if (auto* surface = other->GetComponent<FootSurface>()) surface->FootResting(transform().position());
 }
 
 Routine FeetContact::WaterTouched(Vec3 waterpos) {
   while (transform().position().y > waterpos.y + 1) co_await WaitForNextFrame();
-  Particle(ParticlesManager::kWaterHit, transform().position());
+  Particle(ContactEffects::kWaterHit, transform().position());
   Sound(Velk_Player.get(), &SoundManager::WaterDrown, 0.6f);
   Heavy(Velk_Player.get());
 }

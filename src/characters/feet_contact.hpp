@@ -10,6 +10,7 @@
 namespace wobble {
 
 class LevelManager;
+class RoundState;
 class SquareTile;
 class VelkController;
 struct Collision;
@@ -41,7 +42,7 @@ class FeetContact : public Component {
 
  private:
   void GroundTouched(VelkController& v, SceneObject& other);
-  void DeathInRound(VelkController& v, SceneObject& collider, const Vec3& p);
+  void DeathInRound(RoundState& round, VelkController& v, SceneObject& collider, const Vec3& p);
   void DeathInTutorial(VelkController& v, SceneObject& collider);
   void Respawn(VelkController& v, const Vec3& target);
   void Die(VelkController& v, SceneObject& collider);

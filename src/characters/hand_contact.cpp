@@ -1,9 +1,9 @@
 #include "characters/hand_contact.hpp"
 
 #include "characters/body_impact.hpp"
+#include "characters/contact_hooks.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level_manager.hpp"
-#include "levels/tutorial_level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/joints.hpp"
 #include "platform/physics/layers.hpp"
@@ -21,7 +21,7 @@ namespace {
 constexpr int kHeroSkin = 35;
 
 bool HeroSkinOutsideTutorial() {
-  if (TutorialLevel::Instance()) return false;
+  if (TutorialCourse::Current()) return false;
   LevelManager* lm = LevelManager::Instance();
   return lm && !lm->AllPlayersInfo.empty() && lm->AllPlayersInfo[0] &&
          lm->AllPlayersInfo[0]->_SkinId == kHeroSkin;

@@ -1,10 +1,7 @@
 #include "characters/impact_contact.hpp"
 
-#include "bots/enemy_controller.hpp"
-#include "characters/body_impact.hpp"
+#include "characters/contact_hooks.hpp"
 #include "characters/velk_controller.hpp"
-#include "levels/football_net.hpp"
-#include "levels/particles_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -15,17 +12,6 @@ namespace wobble {
 
 using namespace contact;
 
-void ImpactContact::STopHit() {
-  if (Velk_Player) Velk_Player->_GotHit = false;
-}
-
-void ImpactContact::HitWindow() {
-  CancelInvoke();
-  Velk_Player->_GotHit = true;
-  Invoke(&ImpactContact::STopHit, 0.5f);
-  Velk_Player->ActivateRagdoll();
-}
-
 void ImpactContact::OnCollisionEnter(const Collision& c) {
   VelkController* v = Velk_Player.get();
   SceneObject* other = c.gameObject.get();
@@ -33,14 +19,14 @@ void ImpactContact::OnCollisionEnter(const Collision& c) {
   const Vec3 p = FirstPoint(c, transform().position());
 
   if (OnLayer(other, "Ground") || OnLayer(other, "PartyBlocks")) {
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::SlowHit);
     Medium(v);
   }
   if (OnLayer(other, "Pandulum")) {
     Sound(v, &SoundManager::FastHit);
     HitWindow();
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     KnockOutPush(*v, p, 0.005f, 150, ForceMode::VelocityChange);
     Heavy(v);
   }
@@ -52,9 +38,8 @@ void ImpactContact::OnCollisionEnter(const Collision& c) {
       ball->SetVelocity(Vec3(0));
       ball->AddForce((transform().forward() + Vec3(0, 0.5f, 0)) * 15.0f, ForceMode::VelocityChange);
     }
-    if (!v->useControls)
-      if (auto* bot = v->GetComponent<EnemyController>()) bot->IsFootBallAligned = false;
-    Particle(ParticlesManager::kHit, p);
+    if (BotHearing* bot = BotHearing::Of(*v)) bot->BallKicked();
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::BallHit, 1);
     Medium(v);
   }
@@ -62,7 +47,7 @@ void ImpactContact::OnCollisionEnter(const Collision& c) {
     Medium(v);
     HitWindow();
     KnockOutPush(*v, p, 0, 100, ForceMode::Impulse);
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::BallHit);
     Heavy(v);
   }
@@ -70,15 +55,13 @@ void ImpactContact::OnCollisionEnter(const Collision& c) {
     Medium(v);
     HitWindow();
     KnockOutPush(*v, p, 0, 50, ForceMode::VelocityChange);
-    Particle(ParticlesManager::kHit, p);
+    Particle(ContactEffects::kHit, p);
     Sound(v, &SoundManager::FastHit);
     Heavy(v);
   }
   if (other->CompareTag("Platform")) {
     Medium(v);
-    if (!v->useControls)
-      if (auto* bot = v->GetComponent<EnemyController>(); bot && bot->_MovementType == MovementType::FootBall)
-        bot->SetAlignPos(true);
+    if (BotHearing* bot = BotHearing::Of(*v)) bot->PitchEdgeTouched();
   }
 }
 
@@ -91,9 +74,9 @@ void ImpactContact::OnTriggerEnter(Collider& other) {
 
 Routine ImpactContact::ReSetPos(Ref<Collider> goal) {
   co_await WaitForSeconds(2);
-  FootBallNet* net = goal ? goal->GetComponent<FootBallNet>() : nullptr;
-  if (net && net->CharecterResetPoint && Velk_Player)
-    MoveRoot(*Velk_Player, net->CharecterResetPoint->position() - Vec3(0, 10, 0));
+  const GoalNet* net = goal ? goal->GetComponent<GoalNet>() : nullptr;
+  const Transform* point = net ? net->CharacterResetPoint() : nullptr;
+  if (point && Velk_Player) MoveRoot(*Velk_Player, point->position() - Vec3(0, 10, 0));
   DoReposition = false;
 }
 

@@ -3,10 +3,10 @@
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level.hpp"
+#include "core/round_state.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/time.hpp"
-#include "round/game_controller.hpp"
 
 namespace wobble {
 
@@ -26,8 +26,9 @@ Quat Raw(float x, float y, float z, float w) {
 }
 
 bool CurrentLevelIs(MovementType type) {
-  GameController* gc = GameController::Instance();
-  return gc && gc->_CurrentLevel && gc->_CurrentLevel->_Type == type;
+  const RoundState* round = RoundState::Current();
+  const Level* level = round ? round->CurrentLevel() : nullptr;
+  return level && level->_Type == type;
 }
 }  // namespace
 

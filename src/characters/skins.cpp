@@ -1,7 +1,7 @@
 #include "characters/skins.hpp"
 
+#include "characters/contact_hooks.hpp"
 #include "core/level_manager.hpp"
-#include "levels/tutorial_level.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
@@ -9,7 +9,7 @@
 namespace wobble {
 
 int PlayerSkinId() {
-  if (FindObjectOfType<TutorialLevel>()) return -1;
+  if (TutorialCourse::Current()) return -1;
   LevelManager* lm = LevelManager::Instance();
   if (!lm || lm->AllPlayersInfo.empty() || !lm->AllPlayersInfo[0]) return -1;
   return lm->AllPlayersInfo[0]->_SkinId;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/round_state.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
@@ -11,7 +12,6 @@
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
-#include "round/game_controller.hpp"
 #include "services/haptics_manager.hpp"
 #include "services/sound_manager.hpp"
 
@@ -107,8 +107,7 @@ void VelkController::ApplyDrive(int part, const JointDrive& drive) {
 // ---------------------------------------------------------------- the two routines
 
 bool VelkController::RoundGatePasses() const {
-  if (GameController* gc = GameController::Instance())
-    if (!gc->IsGameStarted || gc->IsGameComplete || gc->IsGameOver) return false;
+  if (const RoundState* round = RoundState::Current(); round && !round->Running()) return false;
   return !_IsDead && !_GotHit;
 }
 

@@ -1,8 +1,8 @@
 #include "core/level.hpp"
 
 #include "core/level_manager.hpp"
+#include "core/round_state.hpp"
 #include "platform/scene/fields.hpp"
-#include "round/game_controller.hpp"
 
 namespace wobble {
 
@@ -21,7 +21,7 @@ void Level::CamMovementComplete() {
 }
 
 void Level::DelayedStartCounting() {
-  if (GameController* gc = GameController::Instance()) gc->StartCounting();
+  if (RoundState* round = RoundState::Current()) round->StartCounting();
 }
 
 WOBBLE_REGISTER_COMPONENT(Level, WOBBLE_FIELD(_Type), WOBBLE_FIELD(_QualificationSeats),

@@ -154,8 +154,8 @@ void Autoplay::Update() {
   PressPlayWhenShown();
   GameController* gc = GameController::Instance();
   VelkController* body = Player.get();
-  const bool running = gc && gc->IsRoundRunning() && body && body->COMP &&
-                       body->gameObject()->activeInHierarchy() && !body->_IsQualified && !body->_IsDead;
+  const bool running = gc && gc->Running() && body && body->COMP && body->gameObject()->activeInHierarchy() &&
+                       !body->_IsQualified && !body->_IsDead;
   if (!running || StandStill) {
     heading_ = Vec3(0);
     Write(0, 0, 0);
@@ -166,7 +166,7 @@ void Autoplay::Update() {
 
 void Autoplay::PressPlayWhenShown() {
   GameController* gc = GameController::Instance();
-  if (!gc || gc->countingStarted()) return;
+  if (!gc || gc->CountingStarted()) return;
   UIController* ui = UIController::Instance();
   if (ui && ui->NormalInstructionPlayBtn) {
     SceneObject* button = ui->NormalInstructionPlayBtn.get();
@@ -175,12 +175,12 @@ void Autoplay::PressPlayWhenShown() {
   } else if (gc->_CurrentLevel) {
     gc->StartCounting();  // no HUD: what the button would do
   }
-  pressedPlay_ = gc->countingStarted();
+  pressedPlay_ = gc->CountingStarted();
 }
 
 Vec3 Autoplay::Goal(const Vec3& at) {
   GameController* gc = GameController::Instance();
-  SceneObject* level = gc ? gc->levelCopy() : nullptr;
+  SceneObject* level = gc ? gc->LevelCopy() : nullptr;
   if (level != finishLevel_.get()) {
     finishLevel_ = level;
     finish_ = FindFinishLine(level);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -22,7 +23,6 @@
 #include "platform/scene/template_loader.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
-#include "round/id_card.hpp"
 
 namespace wobble {
 namespace {

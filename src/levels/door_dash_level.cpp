@@ -27,7 +27,7 @@ Vec3 PastFinishLine(const Transform& finalLine) {
 void DoorDashLevel::OnEnable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  instance_ = this;
+  ClaimSceneInstance(this);
   OpenDoorLanes.assign(kMaxLanes, OpenDoors{});
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
+#include "platform/scene/singleton.hpp"
 
 namespace wobble {
 
@@ -18,7 +19,7 @@ bool LaneChanceRoll();
 // A target a little past the finish line, at a random whole-unit offset across it (-5..5).
 Vec3 PastFinishLine(const Transform& finalLine);
 
-class DoorDashLevel : public Component {
+class DoorDashLevel : public Component, public SceneSingleton<DoorDashLevel, InstancePolicy::LastWins> {
  public:
   static constexpr int kMaxLanes = 4;
 
@@ -27,8 +28,6 @@ class DoorDashLevel : public Component {
   Ref<Transform> FinalLine;
   std::vector<OpenDoors> OpenDoorLanes = std::vector<OpenDoors>(kMaxLanes);
   std::vector<bool> LaneOpened = std::vector<bool>(kMaxLanes, false);
-
-  static DoorDashLevel* Instance() { return instance_.get(); }
 
   void OnEnable() override;
   void Start() override;
@@ -48,7 +47,6 @@ class DoorDashLevel : public Component {
  private:
   void ChooseDoors();
 
-  static inline Ref<DoorDashLevel> instance_;
   bool enabledOnce_ = false;
 };
 

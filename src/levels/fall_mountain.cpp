@@ -5,6 +5,11 @@
 
 namespace wobble {
 
+void FallMountain::OnEnable() {
+  ClaimSceneInstance(this);
+  if (Instance() == this) CourseFinish::SetCurrent(this, this);
+}
+
 void FallMountain::Update() {
   if (FinalLine) RunPlayerFinishRule(*FinalLine);
 }

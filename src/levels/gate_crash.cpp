@@ -12,7 +12,7 @@ namespace wobble {
 void GateCrash::OnEnable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  instance_ = this;
+  ClaimSceneInstance(this);
 }
 
 void GateCrash::Update() {

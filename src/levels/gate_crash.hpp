@@ -5,18 +5,17 @@
 
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
+#include "platform/scene/singleton.hpp"
 
 namespace wobble {
 
-class GateCrash : public Component {
+class GateCrash : public Component, public SceneSingleton<GateCrash, InstancePolicy::LastWins> {
  public:
   // Re-draws allowed when the drawn gate moves the wrong way.
   static constexpr int kMaxRedraws = 10;
 
   Ref<Transform> FinalLine;
   std::vector<Ref<Transform>> DoorLanes;
-
-  static GateCrash* Instance() { return instance_.get(); }
 
   void OnEnable() override;
   void Update() override;
@@ -25,7 +24,6 @@ class GateCrash : public Component {
   Vec3 GetNextTargetPoint(int doorLaneIndex);
 
  private:
-  static inline Ref<GateCrash> instance_;
   bool enabledOnce_ = false;
 };
 

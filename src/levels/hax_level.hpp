@@ -4,21 +4,16 @@
 #include <vector>
 
 #include "platform/scene/component.hpp"
+#include "platform/scene/singleton.hpp"
 
 namespace wobble {
 
-class HaxLevel : public Component {
+class HaxLevel : public Component, public SceneSingleton<HaxLevel, InstancePolicy::FirstWins> {
  public:
   std::vector<Ref<SceneObject>> ExtraNormalPlatforms;
 
-  static HaxLevel* Instance() { return instance_.get(); }
-  void OnEnable() override {
-    if (!instance_) instance_ = this;
-  }
+  void OnEnable() override { ClaimSceneInstance(this); }
   void Start() override;
-
- private:
-  static inline Ref<HaxLevel> instance_;
 };
 
 }  // namespace wobble

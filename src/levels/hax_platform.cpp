@@ -1,6 +1,8 @@
 #include "levels/hax_platform.hpp"
 
+#include "characters/velk_controller.hpp"
 #include "core/level_manager.hpp"
+#include "core/round_state.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
@@ -11,7 +13,6 @@
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/tween/tween.hpp"
-#include "round/game_controller.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -42,6 +43,11 @@ void HaxPlatform::DiscoverNeighbours() {
   t.SetLocalEulerAngles(Vec3(-90, 0, 90));
 }
 
+void HaxPlatform::FootLanded(VelkController& v, FeetContact&, BotHearing* bot) {
+  if (bot && !_IsTriggered) bot->SetNextHaxPlatform(GetNextPlatform());
+  PatformDisappearTrigger(v.SoundSource.get(), v.balanced ? 0.9f : 2.0f);
+}
+
 void HaxPlatform::StartTriggering() {
   CanStartTriggering = true;
   if (IsFirstPlatform) PatformDisappearTrigger(0.9f);
@@ -56,8 +62,7 @@ void HaxPlatform::PatformDisappearTrigger(AudioSource* source, float startDelay)
 }
 
 void HaxPlatform::Vanish(AudioSource* source, float startDelay) {
-  GameController* gc = GameController::Instance();
-  if (!gc || !gc->IsRoundRunning() || _IsTriggered || !CanStartTriggering) return;
+  if (!RoundRunning() || _IsTriggered || !CanStartTriggering) return;
   if (SoundManager* s = SoundManager::Instance()) {
     if (source)
       s->PlayFX(source, s->Counter, 1);

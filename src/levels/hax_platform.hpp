@@ -5,6 +5,7 @@
 // neighbour rays turn about.
 #include <vector>
 
+#include "characters/contact_hooks.hpp"
 #include "levels/round_mechanics.hpp"
 #include "platform/render/material.hpp"
 #include "platform/scene/component.hpp"
@@ -14,7 +15,7 @@ namespace wobble {
 class AudioSource;
 class MeshRenderer;
 
-class HaxPlatform : public Component, public RoundMechanics {
+class HaxPlatform : public Component, public RoundMechanics, public FootSurface {
  public:
   std::vector<Ref<HaxPlatform>> NeighbouringHaxes;
   Ref<MeshRenderer> _Renderer;  // the tile's look; its own renderer, or the first below it, when not set
@@ -23,6 +24,8 @@ class HaxPlatform : public Component, public RoundMechanics {
   bool CanStartTriggering = false;  // landings count only once the round has started the tiles
   bool IsFirstPlatform = false;     // vanishes by itself when play starts
 
+  // A landing starts the vanish (sooner under a balanced character) and hands a bot its next tile.
+  void FootLanded(VelkController& v, FeetContact& foot, BotHearing* bot) override;
   // The round controller arms every tile when play starts.
   void StartTriggering();
   void StartRoundMechanics() override { StartTriggering(); }

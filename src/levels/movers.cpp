@@ -2,23 +2,13 @@
 
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "core/round_state.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
-#include "round/game_controller.hpp"
 
 namespace wobble {
-
-bool RoundRuns() {
-  const GameController* gc = GameController::Instance();
-  return gc && gc->IsRoundRunning();
-}
-
-bool RoundStartedAndNotOver() {
-  const GameController* gc = GameController::Instance();
-  return gc && gc->IsGameStarted && !gc->IsGameOver;
-}
 
 namespace {
 Vec3 AxisOf(RotateAroundParent::Direction d) {
@@ -55,8 +45,8 @@ void RotateAroundParent::Update() {
     if (rotationAngleSpeed < 0) {
       slowingDown_ = false;
       Destroy(this);
-      if (GameController* gc = GameController::Instance())
-        if (gc->_CurrentLevel) gc->_CurrentLevel->CamMovementComplete();
+      if (RoundState* round = RoundState::Current())
+        if (Level* level = round->CurrentLevel()) level->CamMovementComplete();
       return;
     }
   }
@@ -114,7 +104,7 @@ void SlidingDoor::Start() {
 }
 
 void SlidingDoor::Update() {
-  if (!RoundRuns() || isStayTime) return;
+  if (!RoundRunning() || isStayTime) return;
   Vec3 p = transform().localPosition();
   if (isMoveUp && p.y < maxY) {
     p.y += moveSpeed * Time::deltaTime();
@@ -143,7 +133,7 @@ void SlidingHurdle::Start() {
 }
 
 void SlidingHurdle::Update() {
-  if (!RoundRuns()) return;
+  if (!RoundRunning()) return;
   Vec3 p = transform().localPosition();
   if (!isMoveRight && p.x < maxX) {
     p.x += moveSpeed * Time::deltaTime();
@@ -196,8 +186,7 @@ void HurdlesRotations::Update() {
 }
 
 void RollOutRotate::Update() {
-  const GameController* gc = GameController::Instance();
-  if (!gc || !gc->IsGameStarted || gc->IsGameOver) return;
+  if (!RoundStartedAndNotOver()) return;
   RotateLocal(transform(), {0, 1, 0}, RotateSpeed);
 }
 

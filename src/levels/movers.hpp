@@ -11,11 +11,6 @@ namespace wobble {
 
 class RigidBody;
 
-// True while the round runs: started and neither won nor lost.
-bool RoundRuns();
-// Started and not lost (some movers keep going after a win).
-bool RoundStartedAndNotOver();
-
 // Circles its parent (the intro fly-over camera); with destroyAfterLoop it slows down after destroyTime
 // seconds, removes itself and starts the level's countdown path.
 class RotateAroundParent : public Component {

@@ -2,11 +2,11 @@
 
 #include "characters/velk_controller.hpp"
 #include "core/prefs_keys.hpp"
+#include "core/round_state.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
-#include "round/game_controller.hpp"
 
 namespace wobble {
 namespace {
@@ -29,15 +29,16 @@ void ParticlesManager::Awake() {
 }
 
 void ParticlesManager::OnEnable() {
-  if (!instance_) instance_ = this;
+  ClaimSceneInstance(this);
+  if (Instance() == this) ContactEffects::SetCurrent(this, this);
   CanSpawnEffects = Pref::GraphicsQualityValue.Get() > 0.25f;
 }
 
 void ParticlesManager::SpawnParticle(int index, const Vec3& pos) {
   // On low quality, effects near the player are skipped; distant ones are cheap enough to keep.
   if (!CanSpawnEffects) {
-    GameController* gc = GameController::Instance();
-    VelkController* player = gc ? gc->_Player.get() : nullptr;
+    const RoundState* round = RoundState::Current();
+    VelkController* player = round ? round->Player() : nullptr;
     if (player && player->COMP && glm::distance(pos, player->COMP->position()) < kNearPlayer) return;
   }
   switch (index) {

@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "characters/contact_hooks.hpp"
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
+#include "platform/scene/singleton.hpp"
 
 namespace wobble {
 
 class Template;
 
-class ParticlesManager : public Component {
+class ParticlesManager : public Component,
+                         public SceneSingleton<ParticlesManager, InstancePolicy::FirstWins>,
+                         public ContactEffects {
  public:
   // Effect templates; loaded from the keys when not set.
   std::shared_ptr<Template> _HitParticle, _JumpParticle, _FallParticle, _WaterHitParticle;
@@ -22,29 +26,24 @@ class ParticlesManager : public Component {
   Ref<Transform> ParticlesContainer;  // made under this object when not set
   bool CanSpawnEffects = true;
 
-  static constexpr int kHit = 1, kJump = 2, kWaterHit = 4;
   // A pool grows only while it holds at most this many effects, so it never holds more than one beyond.
   static constexpr size_t kHitCap = 8, kJumpCap = 4, kWaterHitCap = 2, kFallCap = 2;
   // On low graphics, effects closer than this to the player are skipped.
   static constexpr float kNearPlayer = 10;
 
-  static ParticlesManager* Instance() { return instance_.get(); }
-
   void Awake() override;
   void OnEnable() override;
 
   // Shows the effect of index 1 (hit), 2 (landing) or 4 (water) at pos; other indexes show nothing.
-  void SpawnParticle(int index, const Vec3& pos);
+  void SpawnParticle(int index, const Vec3& pos) override;
   // Attaches a fall effect to parent, half a unit above it.
-  void SpawnFallParticle(Transform* parent);
+  void SpawnFallParticle(Transform* parent) override;
 
  private:
   // The first idle effect of the pool, or a new copy while the pool holds at most cap effects, under parent
   // at the world position pos. It is placed before it wakes, so that its burst starts where it is shown.
   SceneObject* Take(std::vector<Ref<SceneObject>>& pool, const std::shared_ptr<Template>& effect, size_t cap,
                     Transform* parent, const Vec3& pos);
-
-  static inline Ref<ParticlesManager> instance_;
 };
 
 }  // namespace wobble

@@ -1,6 +1,7 @@
 #pragma once
 // Rolling hazards: the fruit chute's logs and the mountain's balls.
 #include "platform/scene/component.hpp"
+#include "platform/scene/singleton.hpp"
 
 namespace wobble {
 
@@ -29,14 +30,10 @@ class Ball : public Component {
 };
 
 // The fruit chute round: where logs are pushed.
-class FruitChute : public Component {
+class FruitChute : public Component, public SceneSingleton<FruitChute, InstancePolicy::LastWins> {
  public:
   Ref<Transform> LogForceDirectionTrans;
-  static FruitChute* Instance() { return instance_.get(); }
-  void Awake() override { instance_ = this; }
-
- private:
-  static inline Ref<FruitChute> instance_;
+  void OnEnable() override { ClaimSceneInstance(this); }
 };
 
 }  // namespace wobble

@@ -1,13 +1,14 @@
 #pragma once
 // A tilting see-saw platform: the feet standing on it add torque during a physics step, the next step
 // applies the sum about the platform's up axis, and the tilt is kept within 20 degrees of level.
+#include "characters/contact_hooks.hpp"
 #include "platform/scene/component.hpp"
 
 namespace wobble {
 
 class RigidBody;
 
-class SeeSawPlatform : public Component {
+class SeeSawPlatform : public Component, public FootSurface {
  public:
   float Speed = 0;  // torque gathered since the last physics step
 
@@ -16,6 +17,8 @@ class SeeSawPlatform : public Component {
   void LateUpdate() override;
 
   void ApplyTorque(float force) { Speed += force; }
+  // A foot off the middle tips the platform towards its side.
+  void FootResting(const Vec3& foot) override;
 
  private:
   Ref<RigidBody> _rb;

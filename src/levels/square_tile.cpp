@@ -1,6 +1,10 @@
 #include "levels/square_tile.hpp"
 
+#include "characters/feet_contact.hpp"
+#include "characters/velk_controller.hpp"
 #include "core/level_manager.hpp"
+#include "core/round_state.hpp"
+#include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
@@ -11,7 +15,6 @@
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/tween/tween.hpp"
-#include "round/game_controller.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -38,8 +41,7 @@ MeshRenderer* SquareTile::renderer() {
 }
 
 void SquareTile::PatformDisappearTrigger(AudioSource* source) {
-  GameController* gc = GameController::Instance();
-  if (!gc || !gc->IsRoundRunning() || _IsTriggered || !CanStartTriggering) return;
+  if (!RoundRunning() || _IsTriggered || !CanStartTriggering) return;
   MeshRenderer* look = renderer();
   if (_IsInPath) {
     if (look && WhiteMat) look->material = WhiteMat;
@@ -70,6 +72,24 @@ void SquareTile::PatformDisappearTrigger(AudioSource* source) {
       .OnComplete([self] {
         if (self) Destroy(self->gameObject());
       });
+}
+
+void SquareTile::FootLanded(VelkController& v, FeetContact& foot, BotHearing* bot) {
+  if (gameObject()->name() != "LastSquareTiles") {
+    if (bot && bot->NextSquareTile() == this && !_IsTriggered) {
+      bot->SetNextSquareTile(GetNextPlatform(foot.lastSqTile.get()));
+      foot.lastSqTile = this;
+    }
+  } else if (bot && !bot->MovingToEnd()) {
+    const TipToeLevel* level = TipToeLevel::Instance();
+    if (level && level->FinalLine && v.COMP) {
+      const Vec3 comp = v.COMP->position();
+      bot->MoveToEnd(Vec3(comp.x, comp.y, level->FinalLine->position().z));
+    } else {
+      Logger::Warning("last tile row touched without a tile level finish line");
+    }
+  }
+  PatformDisappearTrigger(v.SoundSource.get());
 }
 
 SquareTile* SquareTile::GetNextPlatform(SquareTile* lastTile) {

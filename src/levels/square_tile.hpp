@@ -3,6 +3,7 @@
 // one drops the character through at once and fades away. It also picks the next tile a bot should walk to.
 #include <vector>
 
+#include "characters/contact_hooks.hpp"
 #include "platform/render/material.hpp"
 #include "platform/scene/component.hpp"
 
@@ -11,7 +12,7 @@ namespace wobble {
 class AudioSource;
 class MeshRenderer;
 
-class SquareTile : public Component {
+class SquareTile : public Component, public FootSurface {
  public:
   std::vector<Ref<SquareTile>> NeighbouringTiles;  // to the right, ahead and to the left
   Ref<MeshRenderer> _Renderer;  // the tile's look; its own renderer, or the first below it, when not set
@@ -21,6 +22,9 @@ class SquareTile : public Component {
   bool CanStartTriggering = true;
 
   void PatformDisappearTrigger(AudioSource* source);
+  // A landing reveals or drops the tile; a bot on its way hears of its next tile, or on the last row of the
+  // finish ahead.
+  void FootLanded(VelkController& v, FeetContact& foot, BotHearing* bot) override;
   // Whether it shows white: a path tile somebody has stepped on, which anybody watching can see.
   bool IsRevealed() const { return revealed_; }
   // The next tile for a bot that came from lastTile (null for none): a skilled bot keeps to the hidden

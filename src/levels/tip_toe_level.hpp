@@ -4,20 +4,18 @@
 #include <vector>
 
 #include "platform/scene/component.hpp"
+#include "platform/scene/singleton.hpp"
 
 namespace wobble {
 
 class SquareTile;
 
-class TipToeLevel : public Component {
+class TipToeLevel : public Component, public SceneSingleton<TipToeLevel, InstancePolicy::FirstWins> {
  public:
   Ref<Transform> FinalLine;
   std::vector<Ref<SquareTile>> _AllSquareTiles;
 
-  static TipToeLevel* Instance() { return instance_.get(); }
-  void OnEnable() override {
-    if (!instance_) instance_ = this;
-  }
+  void OnEnable() override { ClaimSceneInstance(this); }
   void Start() override;
   void Update() override;
 
@@ -30,7 +28,6 @@ class TipToeLevel : public Component {
 
  private:
   void BuildPathFrom(int first, int last);
-  static inline Ref<TipToeLevel> instance_;
 };
 
 }  // namespace wobble

@@ -6,6 +6,7 @@
 #include "bots/enemy_controller.hpp"
 #include "characters/camera_controller.hpp"
 #include "characters/hand_contact.hpp"
+#include "characters/id_card.hpp"
 #include "characters/skins.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
@@ -32,7 +33,6 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/world_label.hpp"
-#include "round/id_card.hpp"
 #include "round/ui_controller.hpp"
 #include "services/haptics_manager.hpp"
 #include "services/sound_manager.hpp"
@@ -92,6 +92,7 @@ LevelManager* LM() {
 
 void GameController::Awake() {
   instance_ = this;
+  SetCurrent(this, this);
   if (!EnemyPrefab && !EnemyPrefabKey.empty()) EnemyPrefab = Templates::LoadNow(EnemyPrefabKey);
   if (!SmokeParticle && !SmokeParticleKey.empty()) SmokeParticle = Templates::LoadNow(SmokeParticleKey);
 }
@@ -422,7 +423,7 @@ void GameController::Update() {
   // The pause screen holds time still even when something else sets the scale back; losing the window's
   // focus mid-round pauses.
   if (paused_ && Time::timeScale() != 0) Time::SetTimeScale(0);
-  if (!paused_ && IsRoundRunning() && !Input::hasFocus()) GamePause();
+  if (!paused_ && Running() && !Input::hasFocus()) GamePause();
 
   UIController* ui = UIController::Instance();
   if (!ui || !ui->GrabIcon) return;
@@ -594,6 +595,32 @@ Routine GameController::Smoke(Ref<Transform> spawnPoint) {
     SmokeParticle->Instantiate(spawnPoint->position(), SmokeParticle->prototype().transform().rotation());
   if (Transform* p = spawnPoint->parent())
     if (Transform* gp = p->parent()) gp->gameObject()->SetActive(false);
+}
+
+Level* GameController::CurrentLevel() const {
+  return _CurrentLevel.get();
+}
+
+VelkController* GameController::Player() const {
+  return _Player.get();
+}
+
+bool GameController::EliminationShown() const {
+  const UIController* ui = UIController::Instance();
+  return ui && ui->EliminationHolder && ui->EliminationHolder->activeSelf();
+}
+
+void GameController::QualifiedCountChanged() {
+  if (UIController* ui = UIController::Instance()) ui->UpdateQualifiedCountText();
+}
+
+void GameController::EliminatedCountChanged() {
+  if (UIController* ui = UIController::Instance()) ui->UpdateEliminatedCountText();
+}
+
+Transform* GameController::HeadArrow() const {
+  const UIController* ui = UIController::Instance();
+  return ui && ui->HeadArrowIcon ? &ui->HeadArrowIcon->transform() : nullptr;
 }
 
 void GameController::SendAnalytics(ProgressionStatus status) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/round_state.hpp"
 #include "platform/render/material.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/services/analytics.hpp"
@@ -18,7 +19,7 @@ class HandContact;
 class Level;
 class MeshRenderer;
 
-class GameController : public Component {
+class GameController : public Component, public RoundState {
  public:
   bool IsGameStarted = false;
   bool IsGameComplete = false;
@@ -58,11 +59,11 @@ class GameController : public Component {
   void Update() override;
   void OnDestroy() override;
 
-  void StartCounting();
+  void StartCounting() override;
   void StartPlay();
-  void DoGameWin();
-  void DoGameOver();
-  void SpawnSmoke(Transform* spawnPoint);
+  void DoGameWin() override;
+  void DoGameOver() override;
+  void SpawnSmoke(Transform* spawnPoint) override;
   void GamePause();
   void GameResume();
   void GameOverSkipVideoClicked();
@@ -70,12 +71,22 @@ class GameController : public Component {
   void SetCharecterSkin();
   void StopLevelInstructionAnim();
 
-  // "While the round runs": started and neither won nor lost.
-  bool IsRoundRunning() const { return IsGameStarted && !IsGameComplete && !IsGameOver; }
+  // The round as the in-round components see it.
+  bool Started() const override { return IsGameStarted; }
+  bool Complete() const override { return IsGameComplete; }
+  bool Over() const override { return IsGameOver; }
+  bool Waiting() const override { return IsAllreadyWaiting; }
+  Level* CurrentLevel() const override;
   // The level copy placed under LevelParentTrans.
-  SceneObject* levelCopy() const { return levelCopy_.get(); }
+  SceneObject* LevelCopy() const override { return levelCopy_.get(); }
+  VelkController* Player() const override;
+  const std::vector<Ref<VelkController>>& Roster() const override { return AllPlayers; }
   // The countdown has begun (StartCounting acts once per round).
-  bool countingStarted() const { return countingStarted_; }
+  bool CountingStarted() const override { return countingStarted_; }
+  bool EliminationShown() const override;
+  void QualifiedCountChanged() override;
+  void EliminatedCountChanged() override;
+  Transform* HeadArrow() const override;
 
  private:
   void SendAnalytics(ProgressionStatus status);

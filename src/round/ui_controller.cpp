@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -13,7 +14,6 @@
 #include "platform/tween/tween.hpp"
 #include "platform/ui/graphic.hpp"
 #include "round/game_controller.hpp"
-#include "round/id_card.hpp"
 #include "services/haptics_manager.hpp"
 #include "services/sound_manager.hpp"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bots/enemy_controller.hpp"
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -21,7 +22,6 @@
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
-#include "round/id_card.hpp"
 
 namespace wobble {
 

@@ -9,6 +9,7 @@
 #include "bots/bot_targets.hpp"
 #include "bots/enemy_controller.hpp"
 #include "bots/jump_triggers.hpp"
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -27,7 +28,6 @@
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
-#include "round/id_card.hpp"
 
 namespace wobble {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "characters/id_card.hpp"
 #include "characters/skins.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level_manager.hpp"
@@ -14,7 +15,6 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
-#include "round/id_card.hpp"
 
 namespace wobble {
 namespace {

@@ -10,6 +10,7 @@
 #include "characters/body_impact.hpp"
 #include "characters/feet_contact.hpp"
 #include "characters/hand_contact.hpp"
+#include "characters/id_card.hpp"
 #include "characters/impact_contact.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
@@ -27,7 +28,6 @@
 #include "platform/scene/objects.hpp"
 #include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
-#include "round/id_card.hpp"
 #include "round/ui_controller.hpp"
 
 namespace wobble {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -26,7 +27,6 @@
 #include "platform/scene/scene.hpp"
 #include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
-#include "round/id_card.hpp"
 #include "round/ui_controller.hpp"
 
 namespace wobble {
@@ -70,7 +70,7 @@ class AutoplayTest : public ::testing::Test {
   VelkController& StandAside(HeadlessRound& round) {
     GameController& gc = Loaded(round);
     Seconds(round, 4.0f);
-    EXPECT_TRUE(gc.IsRoundRunning());
+    EXPECT_TRUE(gc.Running());
     VelkController& body = *gc._Player;
     body.SetEnabled(false);
     body.Velk_Parts.clear();
@@ -199,9 +199,9 @@ TEST_F(AutoplayTest, PressesPlayAndRunsTheTestLevelToAWin) {
   HeadlessRound round(app, {.level = "Test-Level", .autoplay = true});
   GameController& gc = Loaded(round);
   ASSERT_NE(Autoplay::Current(), nullptr);
-  EXPECT_EQ(Autoplay::FindFinishLine(gc.levelCopy())->gameObject()->name(), "FinishLine");
+  EXPECT_EQ(Autoplay::FindFinishLine(gc.LevelCopy())->gameObject()->name(), "FinishLine");
   Seconds(round, 1.5f);
-  EXPECT_TRUE(gc.countingStarted()) << "the play button was pressed once it showed";
+  EXPECT_TRUE(gc.CountingStarted()) << "the play button was pressed once it showed";
   EXPECT_TRUE(Autoplay::Current()->pressedPlay());
   Finish(round);
   const nlohmann::json j = Parsed(round.Report());
@@ -357,7 +357,7 @@ TEST_F(AutoplayTest, ACharacterHangingClearOfAnyFloorIsReportedStuckInTheAir) {
   HeadlessRound round(app, {.level = "Test-Level", .autoplay = true, .standStill = true});
   GameController& gc = Loaded(round);
   Seconds(round, 4.0f);
-  ASSERT_TRUE(gc.IsRoundRunning());
+  ASSERT_TRUE(gc.Running());
   EXPECT_EQ(round.Report().stuckInAir, 0) << "everybody stands or runs on the course";
   // A bot held still high over the course, as if caught on something.
   VelkController& bot = *Bots(gc).front();

@@ -90,7 +90,7 @@ TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStand
   ASSERT_EQ(level.LevelEnemySpawnPoints.size(), 20u);
   Frames(2);
 
-  std::vector<HaxPlatform*> tiles = gc.levelCopy()->GetComponentsInChildren<HaxPlatform>();
+  std::vector<HaxPlatform*> tiles = gc.LevelCopy()->GetComponentsInChildren<HaxPlatform>();
   EXPECT_EQ(tiles.size(), 4u * 127u) << "four layers of five rings and two extra ones";
   std::map<size_t, int> byCount;
   for (HaxPlatform* t : tiles) {
@@ -127,7 +127,7 @@ TEST_F(HaxTileLevelsTest, FirstHexagonsGoWhenPlayStartsAndATournamentHasNoExtraR
     GameController& gc = Load("Hexa-Level", tournament, 3);
     ASSERT_TRUE(gc._CurrentLevel);
     Frames(2);
-    std::vector<HaxPlatform*> tiles = gc.levelCopy()->GetComponentsInChildren<HaxPlatform>();
+    std::vector<HaxPlatform*> tiles = gc.LevelCopy()->GetComponentsInChildren<HaxPlatform>();
     EXPECT_EQ(tiles.size(), tournament ? 4u * 61u : 4u * 127u)
         << (tournament ? "tournament" : "single round");
     const int expectedCount = tournament ? 4 : 10;  // five in and the last one standing wins; half of twenty
@@ -141,7 +141,7 @@ TEST_F(HaxTileLevelsTest, FirstHexagonsGoWhenPlayStartsAndATournamentHasNoExtraR
     Play(gc);
     Frames(80);  // 1.33 s of play: the first tiles' 0.9 s and the shake are over
     int gone = 0;
-    for (HaxPlatform* t : gc.levelCopy()->GetComponentsInChildren<HaxPlatform>()) {
+    for (HaxPlatform* t : gc.LevelCopy()->GetComponentsInChildren<HaxPlatform>()) {
       EXPECT_TRUE(t->CanStartTriggering);
       if (t->IsFirstPlatform) gone += t->_IsTriggered && !t->GetComponent<Collider>();
     }

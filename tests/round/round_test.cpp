@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -23,7 +24,6 @@
 #include "platform/ui/rich_text.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
-#include "round/id_card.hpp"
 #include "round/ui_controller.hpp"
 
 namespace wobble {

@@ -51,8 +51,9 @@ bool Contains(const ColliderRec& c, const btVector3& worldPoint) {
 
 class RayCallback final : public btCollisionWorld::RayResultCallback {
  public:
-  RayCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers, bool all)
-      : from_(from), to_(to), mask_(mask), hitTriggers_(hitTriggers), all_(all) {
+  RayCallback(const btVector3& from, const btVector3& to, int mask, bool hitTriggers, bool all,
+              bool (*accept)(const Vec3&))
+      : from_(from), to_(to), mask_(mask), hitTriggers_(hitTriggers), all_(all), accept_(accept) {
     m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
   }
 
@@ -61,7 +62,10 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
     btScalar fraction;
     btVector3 normal;
   };
+  // Every hit when all hits are asked for; otherwise only the closest, kept without allocating.
   std::vector<Hit> hits;
+  Hit closest{nullptr, 1, btVector3(0, 0, 0)};
+  bool any = false;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -88,12 +92,15 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
     const btVector3 normal = normalInWorldSpace
                                  ? r.m_hitNormalLocal
                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (accept_ && !accept_(Math::Normalized(ToVec(normal)))) return m_closestHitFraction;
     if (all_) {
       hits.push_back({c, r.m_hitFraction, normal});
+      any = true;
       return m_closestHitFraction;
     }
-    if (r.m_hitFraction < m_closestHitFraction || hits.empty()) {
-      hits.assign(1, {c, r.m_hitFraction, normal});
+    if (r.m_hitFraction < m_closestHitFraction || !any) {
+      closest = {c, r.m_hitFraction, normal};
+      any = true;
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
     }
@@ -104,6 +111,7 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
   btVector3 from_, to_;
   int mask_;
   bool hitTriggers_, all_;
+  bool (*accept_)(const Vec3&);
 };
 
 RaycastHit MakeHit(const RayCallback::Hit& h, const Vec3& origin, const Vec3& dir, float length) {
@@ -123,7 +131,7 @@ RaycastHit MakeHit(const RayCallback::Hit& h, const Vec3& origin, const Vec3& di
 }  // namespace
 
 bool World::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int mask, bool hitTriggers,
-                    RaycastHit* closest, std::vector<RaycastHit>* all) {
+                    RaycastHit* closest, std::vector<RaycastHit>* all, bool (*accept)(const Vec3&)) {
   const Vec3 dir = Math::Normalized(direction);
   if (!Math::IsFinite(origin) || dir == Vec3(0) || std::isnan(maxDistance) || maxDistance <= 0) return false;
   Flush();
@@ -135,10 +143,10 @@ bool World::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance
   const btScalar reach = (o - (lo + hi) * 0.5f).length() + (hi - lo).length() * 0.5f + 1;
   const float length = std::min(maxDistance, static_cast<float>(reach));
   const btVector3 to = ToBt(origin + dir * length);
-  RayCallback cb(o, to, mask, hitTriggers, all != nullptr);
+  RayCallback cb(o, to, mask, hitTriggers, all != nullptr, accept);
   world_->rayTest(o, to, cb);
-  if (cb.hits.empty()) return false;
-  if (closest) *closest = MakeHit(cb.hits.front(), origin, dir, length);
+  if (!cb.any) return false;
+  if (closest && !all) *closest = MakeHit(cb.closest, origin, dir, length);
   if (all) {
     std::sort(cb.hits.begin(), cb.hits.end(),
               [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
@@ -172,6 +180,12 @@ bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float m
              QueryTriggerInteraction triggers) {
   return World::Get().Raycast(origin, direction, maxDistance, layerMask, HitsTriggers(triggers), &hit,
                               nullptr);
+}
+
+bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+             QueryTriggerInteraction triggers, bool (*acceptNormal)(const Vec3& normal)) {
+  return World::Get().Raycast(origin, direction, maxDistance, layerMask, HitsTriggers(triggers), &hit,
+                              nullptr, acceptNormal);
 }
 
 std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,

@@ -67,6 +67,9 @@ std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, flo
 bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
              int layerMask = kDefaultRaycastLayers,
              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// The closest hit whose surface normal acceptNormal takes (a plain function, so the ray allocates nothing).
+bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+             QueryTriggerInteraction triggers, bool (*acceptNormal)(const Vec3& normal));
 // Every hit along the ray, nearest first, one per collider.
 std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                    int layerMask = kDefaultRaycastLayers,

@@ -183,8 +183,10 @@ class World final : public FrameSystem {
   void Reset() override;
 
   // Queries.
+  // accept, when set, passes over hits whose surface normal it refuses.
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int mask, bool hitTriggers,
-               RaycastHit* closest, std::vector<RaycastHit>* all);
+               RaycastHit* closest, std::vector<RaycastHit>* all,
+               bool (*accept)(const Vec3& normal) = nullptr);
 
   void SetGravity(const Vec3& g);
   Vec3 gravity() const { return gravity_; }

@@ -1,4 +1,4 @@
-#include "round/id_card.hpp"
+#include "characters/id_card.hpp"
 
 #include "platform/scene/fields.hpp"
 #include "platform/ui/rich_text.hpp"
@@ -10,7 +10,8 @@ std::string NameTagText(const PlayerInfo& info) {
   const std::string flag = info._FlagId < 0
                                ? "<sprite=\"DefaultCountry\" index=0>"
                                : "<sprite=\"CountryIcons\" index=" + std::to_string(info._FlagId) + ">";
-  return flag + " " + ui::RichText::Escape(info._Name);
+  // Only the player can be nameless (nothing typed yet).
+  return flag + " " + ui::RichText::Escape(info._Name.empty() ? std::string("YOU") : info._Name);
 }
 
 WOBBLE_REGISTER_COMPONENT(IdCard, WOBBLE_FIELD(_NameText), WOBBLE_FIELD(_PositionText), WOBBLE_FIELD(Skins))
