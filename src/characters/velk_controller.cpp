@@ -205,22 +205,27 @@ void VelkController::GroundCheck() {
 
 // ---------------------------------------------------------------- ragdoll on and off, pose, landing
 
+// Every drive but the torso's; an arm that reaches keeps its reach drive.
+void VelkController::ApplyBodyDrives(const JointDrive& root, const JointDrive& limbs) {
+  ApplyDrive(kRoot, root);
+  ApplyDrive(kHead, limbs);
+  if (!reachRightAxisUsed) {
+    ApplyDrive(kUpperRightArm, limbs);
+    ApplyDrive(kLowerRightArm, limbs);
+  }
+  if (!reachLeftAxisUsed) {
+    ApplyDrive(kUpperLeftArm, limbs);
+    ApplyDrive(kLowerLeftArm, limbs);
+  }
+  for (int p = kUpperRightLeg; p <= kLeftFoot; ++p) ApplyDrive(p, limbs);
+}
+
 void VelkController::ActivateRagdoll() {
   SetLayerRecursively(gameObject(), Layers::kRagdoll);
   balanced = false;
   isRagdoll = true;
   stableTimer = 0;
-  ApplyDrive(kRoot, DriveOff);
-  ApplyDrive(kHead, DriveOff);
-  if (!reachRightAxisUsed) {
-    ApplyDrive(kUpperRightArm, DriveOff);
-    ApplyDrive(kLowerRightArm, DriveOff);
-  }
-  if (!reachLeftAxisUsed) {
-    ApplyDrive(kUpperLeftArm, DriveOff);
-    ApplyDrive(kLowerLeftArm, DriveOff);
-  }
-  for (int p = kUpperRightLeg; p <= kLeftFoot; ++p) ApplyDrive(p, DriveOff);
+  ApplyBodyDrives(DriveOff, DriveOff);
 }
 
 void VelkController::DeactivateRagdoll() {
@@ -228,17 +233,7 @@ void VelkController::DeactivateRagdoll() {
   balanced = true;
   isRagdoll = false;
   AirCounter = 0;
-  ApplyDrive(kRoot, BalanceOn);
-  ApplyDrive(kHead, PoseOn);
-  if (!reachRightAxisUsed) {
-    ApplyDrive(kUpperRightArm, PoseOn);
-    ApplyDrive(kLowerRightArm, PoseOn);
-  }
-  if (!reachLeftAxisUsed) {
-    ApplyDrive(kUpperLeftArm, PoseOn);
-    ApplyDrive(kLowerLeftArm, PoseOn);
-  }
-  for (int p = kUpperRightLeg; p <= kLeftFoot; ++p) ApplyDrive(p, PoseOn);
+  ApplyBodyDrives(BalanceOn, PoseOn);
   ResetPose = true;
 }
 

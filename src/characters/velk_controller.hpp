@@ -138,6 +138,7 @@ class VelkController : public Component {
   // Whether the routines run this step: the round is on and this character is neither out nor hit.
   bool RoundGatePasses() const;
   void ApplyDrive(int part, const JointDrive& drive);
+  void ApplyBodyDrives(const JointDrive& root, const JointDrive& limbs);
   ConfigurableJoint* JointOf(int part) const;
   RigidBody* RootBody() const;
   void PlayEffect(const char* clip, float volume);

@@ -55,7 +55,7 @@ class LevelManager : public Component, public ProcessSingleton<LevelManager> {
   int OriginalSelectedCharecter = 0;
   std::vector<int> _A, _B;
   std::vector<int> _SelectedLevelSequence;
-  int _TotalLevels = 11;
+  int _TotalLevels = 16;
   std::string countryNameToCompare = "pakistan";
   // Where the country lookup asks; the settings' value unless a test points it elsewhere.
   std::string geolocationUrl;

@@ -1,5 +1,6 @@
 #include "levels/hax_platform.hpp"
 
+#include "characters/feet_contact.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level_manager.hpp"
 #include "core/round_state.hpp"
@@ -48,9 +49,24 @@ void HaxPlatform::FootLanded(VelkController& v, FeetContact&, BotHearing* bot) {
   PatformDisappearTrigger(v.SoundSource.get(), v.balanced ? 0.9f : 2.0f);
 }
 
+void HaxPlatform::OnCollisionEnter(const Collision& c) {
+  if (SceneObject* other = c.gameObject.get())
+    if (auto* foot = other->GetComponent<FeetContact>()) feetOn_.emplace_back(foot);
+}
+
+void HaxPlatform::OnCollisionExit(const Collision& c) {
+  SceneObject* other = c.gameObject.get();
+  auto* foot = other ? other->GetComponent<FeetContact>() : nullptr;
+  std::erase_if(feetOn_, [foot](const Ref<FeetContact>& f) { return !f || f.get() == foot; });
+}
+
 void HaxPlatform::StartTriggering() {
   CanStartTriggering = true;
   if (IsFirstPlatform) PatformDisappearTrigger(0.9f);
+  const std::vector<Ref<FeetContact>> standing = feetOn_;
+  for (const auto& foot : standing)
+    if (foot && foot->Velk_Player && !foot->Velk_Player->_IsDead)
+      FootLanded(*foot->Velk_Player, *foot, BotHearing::Of(*foot->Velk_Player));
 }
 
 void HaxPlatform::PatformDisappearTrigger(float startDelay) {

@@ -26,7 +26,8 @@ class HaxPlatform : public Component, public RoundMechanics, public FootSurface 
 
   // A landing starts the vanish (sooner under a balanced character) and hands a bot its next tile.
   void FootLanded(VelkController& v, FeetContact& foot, BotHearing* bot) override;
-  // The round controller arms every tile when play starts.
+  // The round controller arms every tile when play starts; the feet already standing on it then count as
+  // landings, or a character that never moves would never drop.
   void StartTriggering();
   void StartRoundMechanics() override { StartTriggering(); }
   // Vanish after startDelay, with the round's countdown sound.
@@ -40,10 +41,13 @@ class HaxPlatform : public Component, public RoundMechanics, public FootSurface 
 
   // The first discovery waits for the first frame: by then every tile of the copied level is in the world.
   void Start() override;
+  void OnCollisionEnter(const Collision& c) override;
+  void OnCollisionExit(const Collision& c) override;
 
  private:
   void Vanish(AudioSource* source, float startDelay);
   bool discovered_ = false;
+  std::vector<Ref<FeetContact>> feetOn_;  // the feet touching the tile now
 };
 
 }  // namespace wobble

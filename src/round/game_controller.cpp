@@ -421,9 +421,9 @@ void GameController::StartPlay() {
 
 void GameController::Update() {
   // The pause screen holds time still even when something else sets the scale back; losing the window's
-  // focus mid-round pauses.
+  // focus mid-round pauses, but never over the skip offer or a win or lose screen.
   if (paused_ && Time::timeScale() != 0) Time::SetTimeScale(0);
-  if (!paused_ && Running() && !Input::hasFocus()) GamePause();
+  if (!paused_ && Running() && !Ended() && !Input::hasFocus()) GamePause();
 
   UIController* ui = UIController::Instance();
   if (!ui || !ui->GrabIcon) return;
