@@ -202,6 +202,16 @@ void EnemyController::Start() {
   GrabTimer = Random::Range(5.1f, 10.0f);
 }
 
+// The steering of each round kind, by MovementType.
+const EnemyController::Steering EnemyController::kSteering[kMovementTypeCount] = {
+    &EnemyController::SteerHax,       &EnemyController::SteerJumpClub,  &EnemyController::SteerDoorDash,
+    &EnemyController::SteerFootBall,  &EnemyController::SteerTicToe,    &EnemyController::SteerBlockParty,
+    &EnemyController::SteerFruits,    &EnemyController::SteerObstacles, &EnemyController::SteerWander,
+    &EnemyController::SteerRollOut,   &EnemyController::SteerGateCrash, &EnemyController::SteerObstacles,
+    &EnemyController::SteerObstacles, &EnemyController::SteerObstacles, &EnemyController::SteerObstacles,
+    &EnemyController::SteerObstacles,
+};
+
 void EnemyController::Update() {
   if (!RoundRunning() || !_VelkController) return;
 
@@ -213,48 +223,9 @@ void EnemyController::Update() {
     }
   }
 
-  switch (_MovementType) {
-    case M::HaxMovement:
-      SteerHax();
-      break;
-    case M::JumpClub:
-      SteerJumpClub();
-      break;
-    case M::DoorDash:
-      SteerDoorDash();
-      break;
-    case M::FootBall:
-      SteerFootBall();
-      break;
-    case M::TicToe:
-      SteerTicToe();
-      break;
-    case M::BlockParty:
-      SteerBlockParty();
-      break;
-    case M::FruitsChute:
-      SteerFruits();
-      break;
-    case M::JumpShowDown:
-      SteerWander();
-      break;
-    case M::RollOut:
-      SteerRollOut();
-      break;
-    case M::GateCrash:
-      SteerGateCrash();
-      break;
-    case M::FallMountain:
-    case M::HitParade:
-    case M::TheWhirlygig:
-    case M::SeeSaw:
-    case M::DizzyHeights:
-    case M::SlimbClimb:
-      SteerObstacles();
-      break;
-    default:
-      return;
-  }
+  const int kind = static_cast<int>(_MovementType);
+  if (kind < 0 || kind >= kMovementTypeCount) return;
+  (this->*kSteering[kind])();
   FinishTest();
 }
 

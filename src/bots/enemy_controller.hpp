@@ -92,6 +92,8 @@ class EnemyController : public Component, public BotHearing {
   void SteerWander();
   void SteerRollOut();
   void SteerGateCrash();
+  using Steering = void (EnemyController::*)();
+  static const Steering kSteering[kMovementTypeCount];
   void DoorStart();
   void FinishTest();
   // The door and gate lanes: the target in the current lane, or the end past the last one.
