@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <thread>
+#include <stdexcept>
 
+#include "game_fixture.hpp"
+
+#include "bots/enemy_controller.hpp"
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
@@ -20,47 +22,22 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/scene/scene.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
 #include "round/ui_controller.hpp"
 
 namespace wobble {
 namespace {
 
-std::vector<VelkController*> Bots(GameController& gc) {
-  std::vector<VelkController*> bots;
-  for (auto& v : gc.AllPlayers)
-    if (v && !v->useControls) bots.push_back(v.get());
-  return bots;
-}
-
-class AutoplayTest : public ::testing::Test {
+class AutoplayTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Random::InitState(20261223);
-  }
-  void TearDown() override {
-    Autoplay::DetachFromGameplayScenes();
-    Input::ClearAxisOverrides();
-    GameController::DeveloperLevelKey.clear();
-    Logger::SetEcho(true);
-  }
-
   // Steps the round until the level copy is in and the controller ready.
-  GameController& Loaded(HeadlessRound& round) {
+  static GameController& Loaded(HeadlessRound& round) {
     round.Begin();
-    for (int i = 0; i < 3000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
-         ++i)
-      round.Step();
-    GameController* gc = GameController::Instance();
-    EXPECT_TRUE(gc && gc->_CurrentLevel) << "the level did not load";
+    for (int i = 0; i < 3000 && !LoadedRound(); ++i) round.Step();
+    GameController* gc = LoadedRound();
+    if (!gc) throw std::runtime_error("the level did not load");
     return *gc;
   }
   // Where the player's body is stood for a test's own piece of course, well behind the level.
@@ -98,8 +75,6 @@ class AutoplayTest : public ::testing::Test {
     std::sort(p.begin(), p.end());
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(p[i], static_cast<int>(i) + 1);
   }
-
-  App app;
 };
 
 // ---------------------------------------------------------------- the report
@@ -151,14 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "win", 0, 1},
                       EndCase{"TenBotsTakeTheSeats",
                               [](GameController& gc) {
-                                LevelManager* lm = LevelManager::Instance();
-                                auto bots = Bots(gc);
-                                for (int i = 0; i < 10; ++i) {
-                                  bots[i]->_IsQualified = true;
-                                  bots[i]->GetComponent<IdCard>()->_info->_Position =
-                                      ++lm->CurrentPositionNumber;
-                                  UIController::Instance()->UpdateQualifiedCountText();
-                                }
+                                auto bots = GameTest::Bots(gc);
+                                for (int i = 0; i < 10; ++i)
+                                  bots[i]->GetComponent<EnemyController>()->QualifyBot();
                               },
                               "lose", 10, 11}),
     [](const auto& info) { return std::string(info.param.name); });

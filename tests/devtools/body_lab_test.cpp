@@ -1,23 +1,34 @@
 // Every lab scenario meets the figures a good character shows.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "game_fixture.hpp"
+
 #include "devtools/character_lab.hpp"
-#include "platform/input/input.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 
 namespace wobble {
 namespace {
 
-class BodyLabTest : public ::testing::Test {
+// A flag as the lab reports it: a flag missing from the report, or not a boolean there, fails rather than
+// reading as false.
+::testing::AssertionResult FlagIs(const LabResult& r, const std::string& name, bool expected) {
+  const nlohmann::json j = nlohmann::json::parse(r.Json());
+  if (!j.contains(name))
+    return ::testing::AssertionFailure() << r.scenario << " reports no \"" << name << '"';
+  if (!j[name].is_boolean())
+    return ::testing::AssertionFailure()
+           << r.scenario << " reports \"" << name << "\" as " << j[name] << ", not a flag";
+  if (j[name].get<bool>() != expected)
+    return ::testing::AssertionFailure() << r.scenario << ": \"" << name << "\" is " << !expected;
+  return ::testing::AssertionSuccess();
+}
+
+class BodyLabTest : public GameTest {
  protected:
-  void SetUp() override { Logger::SetEcho(false); }
-  void TearDown() override {
-    Input::ClearAxisOverrides();
-    Logger::SetEcho(true);
-  }
   LabResult Run(const char* scenario) {
-    App app;
     auto r = RunCharacterLab(app, scenario, {.seed = 7});
     EXPECT_TRUE(r.has_value()) << scenario;
     std::printf("%s\n", r ? r->Json().c_str() : "none");
@@ -39,32 +50,32 @@ TEST_F(BodyLabTest, WalksForwardWithAlternatingLegs) {
   EXPECT_GE(r.Number("expected_min"), 0.7 * 10 * 5 - 1e-6);  // the default speed of 10
   EXPECT_GE(r.Number("right_swings"), 10);
   EXPECT_GE(r.Number("left_swings"), 10);
-  EXPECT_FALSE(r.Flag("fell"));
+  EXPECT_TRUE(FlagIs(r, "fell", false));
 }
 
 TEST_F(BodyLabTest, TurnsToASidewaysStickWithinASecond) {
   const LabResult r = Run("turn");
   EXPECT_LE(r.Number("heading_error_deg"), 15);
-  EXPECT_FALSE(r.Flag("fell"));
+  EXPECT_TRUE(FlagIs(r, "fell", false));
 }
 
 TEST_F(BodyLabTest, JumpsLandsAndStandsAgain) {
   const LabResult r = Run("jump");
   EXPECT_GE(r.Number("rise"), 1.5);
-  EXPECT_TRUE(r.Flag("landed"));
-  EXPECT_TRUE(r.Flag("stood_again"));
+  EXPECT_TRUE(FlagIs(r, "landed", true));
+  EXPECT_TRUE(FlagIs(r, "stood_again", true));
 }
 
 TEST_F(BodyLabTest, DivesFlatLandsAndGetsUp) {
   const LabResult r = Run("dive");
   EXPECT_GE(r.Number("max_pitch_deg"), 45);
-  EXPECT_TRUE(r.Flag("landed"));
+  EXPECT_TRUE(FlagIs(r, "landed", true));
   EXPECT_LE(r.Number("got_up_s"), 3);
 }
 
 TEST_F(BodyLabTest, KnockedOutGoesLimpAndGetsUpByItself) {
   const LabResult r = Run("knockout");
-  EXPECT_TRUE(r.Flag("limp"));
+  EXPECT_TRUE(FlagIs(r, "limp", true));
   EXPECT_GT(r.Number("root_drop"), 0.05);
   EXPECT_LE(r.Number("got_up_s"), 2);
 }
@@ -72,21 +83,19 @@ TEST_F(BodyLabTest, KnockedOutGoesLimpAndGetsUpByItself) {
 TEST_F(BodyLabTest, DroppedFromHeightFallsLimpAtTheSixteenthFrameAndGetsUp) {
   const LabResult r = Run("fall");
   EXPECT_EQ(r.Number("falling_frame"), 16);
-  EXPECT_TRUE(r.Flag("landed"));
+  EXPECT_TRUE(FlagIs(r, "landed", true));
   EXPECT_LE(r.Number("got_up_s"), 3);
 }
 
 TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
   const LabResult r = Run("grab");
-  EXPECT_TRUE(r.Flag("held"));
-  EXPECT_TRUE(r.Flag("held_after_stop"));
-  EXPECT_TRUE(r.Flag("thrown"));
-  EXPECT_TRUE(r.Flag("bot_limp"));
+  EXPECT_TRUE(FlagIs(r, "held", true));
+  EXPECT_TRUE(FlagIs(r, "held_after_stop", true));
+  EXPECT_TRUE(FlagIs(r, "thrown", true));
+  EXPECT_TRUE(FlagIs(r, "bot_limp", true));
 }
 
 TEST_F(BodyLabTest, AnUnknownScenarioGivesNothingAndOneLogLine) {
-  Logger::ClearCapture();
-  App app;
   EXPECT_FALSE(RunCharacterLab(app, "moonwalk").has_value());
   EXPECT_TRUE(Logger::CapturedContains("no scenario named \"moonwalk\""));
 }

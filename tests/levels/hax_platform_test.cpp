@@ -2,7 +2,7 @@
 // timing after a landing or at the start of play, and the hexagon level's extra platforms.
 #include <gtest/gtest.h>
 
-#include "levels/idle_round.hpp"
+#include "game_fixture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,8 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
 
 namespace wobble {
@@ -29,25 +26,9 @@ namespace {
 constexpr float kAcross = 3.0f;  // across the flats, as the level's tiles
 constexpr float kPitch = 3.12f;
 
-class HaxPlatformTest : public ::testing::Test {
+class HaxPlatformTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
-    Random::InitState(777);
-  }
-  void TearDown() override { Logger::SetEcho(true); }
-
-  void Frames(int n, float dt = 1 / 60.0f) {
-    for (int i = 0; i < n; ++i) app.Step(dt);
-  }
-
-  GameController& Round(bool started) { return IdleRoundController(started); }
-
-  LevelManager& Manager(float difficulty, bool tournament = false) {
-    return IdleLevelManager(difficulty, tournament);
-  }
+  HaxPlatformTest() { randomSeed = 777; }
 
   // A tile as the level authors it: turned by (-90, 0, 90), with an upright hexagonal prism written in that
   // turned frame and a renderer.
@@ -84,8 +65,6 @@ class HaxPlatformTest : public ::testing::Test {
     }
     return tiles;
   }
-
-  App app;
 };
 
 // ---------------------------------------------------------------- neighbours
@@ -141,7 +120,7 @@ TEST_F(HaxPlatformTest, NextTileKeepsToStandingTilesAtFullDifficultyAndIsUniform
   };
   std::vector<HaxPlatform*> t = Flower(Vec3(0));
   Frames(1);
-  LevelManager& lm = Manager(100);
+  LevelManager& lm = IdleLevelManager(100);
   for (const Case& c : cases) {
     lm.DificultyPercentage = c.difficulty;
     for (int k = 1; k <= 6; ++k) t[k]->_IsTriggered = k <= c.triggered;
@@ -163,7 +142,7 @@ TEST_F(HaxPlatformTest, NextTileSkipsGoneTilesAtFullDifficultyAndLogsAnIsolatedT
   std::vector<HaxPlatform*> t = Flower(Vec3(0));
   HaxPlatform* alone = Tile("Alone", Vec3(0, 20, 0));
   Frames(1);
-  Manager(100);
+  IdleLevelManager(100);
   for (int k = 1; k <= 5; ++k) Destroy(t[k]->gameObject());
   Frames(1);
   int toTheLastOne = 0;
@@ -183,7 +162,7 @@ TEST_F(HaxPlatformTest, LandingShakesAfterTheDelayThenDropsTheColliderAndFadesIt
     float delay;  // 0.9 for a balanced character, 2 for a stumbling one
   } cases[] = {{"balanced", 0.9f}, {"stumbling", 2.0f}};
   for (const Case& c : cases) {
-    GameController& gc = Round(true);
+    GameController& gc = IdleRound(true);
     HaxPlatform* tile = Tile(c.name, Vec3(0, 3, 0));
     auto white = std::make_shared<Material>(Color(1, 1, 1, 1), "white");
     tile->WhiteMat = white;
@@ -232,7 +211,7 @@ TEST_F(HaxPlatformTest, LandingsCountOnlyWhileTheRoundRunsAndTheTileIsArmed) {
       {"not yet armed", true, false, false, false, false},
   };
   for (const Case& c : cases) {
-    GameController& gc = Round(c.started);
+    GameController& gc = IdleRound(c.started);
     gc.IsGameComplete = c.complete;
     gc.IsGameOver = c.over;
     HaxPlatform* tile = Tile(c.name, Vec3(0));
@@ -248,7 +227,7 @@ TEST_F(HaxPlatformTest, LandingsCountOnlyWhileTheRoundRunsAndTheTileIsArmed) {
 }
 
 TEST_F(HaxPlatformTest, FirstPlatformsVanishByThemselvesWhenPlayStarts) {
-  Round(true);
+  IdleRound(true);
   HaxPlatform* first = Tile("First", Vec3(0));
   HaxPlatform* other = Tile("Other", Vec3(kPitch, 0, 0));
   first->IsFirstPlatform = true;
@@ -271,7 +250,7 @@ TEST_F(HaxPlatformTest, FirstPlatformsVanishByThemselvesWhenPlayStarts) {
 
 TEST_F(HaxPlatformTest, ExtraPlatformsStayInASingleRoundAndGoInATournament) {
   for (bool tournament : {false, true}) {
-    LevelManager& lm = Manager(100, tournament);
+    LevelManager& lm = IdleLevelManager(100, tournament);
     SceneObject* level = SceneObject::Create("Level");
     level->SetActive(false);
     Ref<SceneObject> extraA = SceneObject::Create("Extra A", &level->transform());

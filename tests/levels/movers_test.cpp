@@ -1,11 +1,10 @@
 // The level movers after known numbers of frames, and the clean-up components.
 #include <gtest/gtest.h>
 
-#include "levels/idle_round.hpp"
+#include "game_fixture.hpp"
 
 #include "levels/auto_destroy.hpp"
 #include "levels/movers.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "round/game_controller.hpp"
@@ -13,9 +12,9 @@
 namespace wobble {
 namespace {
 
-class MoversTest : public ::testing::Test {
+class MoversTest : public GameTest {
  protected:
-  GameController& Round(bool started) { return IdleRoundController(started); }
+  MoversTest() { frameSeconds = 0.02f; }
   template <class T>
   T* Make(const Vec3& at = Vec3(0)) {
     SceneObject* o = SceneObject::Create(typeid(T).name());
@@ -24,10 +23,6 @@ class MoversTest : public ::testing::Test {
     T* c = o->AddComponent<T>();
     return c;
   }
-  void Frames(int n, float dt = 0.02f) {
-    for (int i = 0; i < n; ++i) app.Step(dt);
-  }
-  App app;
 };
 
 TEST_F(MoversTest, PunchPlatformMovesAFixedAmountPerFrameAndTogglesThePunch) {
@@ -49,7 +44,7 @@ TEST_F(MoversTest, PunchPlatformMovesAFixedAmountPerFrameAndTogglesThePunch) {
 }
 
 TEST_F(MoversTest, SlidingDoorStartsAtMinYAndPausesHalfASecondAtTheTop) {
-  Round(true);
+  IdleRound(true);
   auto* d = Make<SlidingDoor>();
   d->minY = 0;
   d->maxY = 1;
@@ -66,7 +61,7 @@ TEST_F(MoversTest, SlidingDoorStartsAtMinYAndPausesHalfASecondAtTheTop) {
 }
 
 TEST_F(MoversTest, SlidingHurdleWaitsForTheRoundAndBouncesWithoutPause) {
-  GameController& gc = Round(false);
+  GameController& gc = IdleRound(false);
   auto* h = Make<SlidingHurdle>();
   h->minX = -1;
   h->maxX = 1;

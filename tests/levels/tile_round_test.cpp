@@ -2,7 +2,7 @@
 // at difficulty 0 and 100, and what a landing does to a path tile and to a fake one.
 #include <gtest/gtest.h>
 
-#include "levels/idle_round.hpp"
+#include "game_fixture.hpp"
 
 #include <algorithm>
 #include <set>
@@ -16,11 +16,9 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
 
 namespace wobble {
@@ -28,23 +26,9 @@ namespace {
 
 constexpr float kPitch = 2.9f;
 
-class TileRoundTest : public ::testing::Test {
+class TileRoundTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
-    Random::InitState(4242);
-  }
-  void TearDown() override { Logger::SetEcho(true); }
-
-  void Frames(int n, float dt = 1 / 60.0f) {
-    for (int i = 0; i < n; ++i) app.Step(dt);
-  }
-
-  GameController& Round(bool started) { return IdleRoundController(started); }
-
-  LevelManager& Manager(float difficulty) { return IdleLevelManager(difficulty); }
+  TileRoundTest() { randomSeed = 4242; }
 
   SquareTile* Tile(const std::string& name, const Vec3& at, const char* tag = "SquareTile") {
     SceneObject* o = SceneObject::Create(name);
@@ -75,8 +59,6 @@ class TileRoundTest : public ::testing::Test {
     for (const auto& t : list) out.push_back(t.get());
     return out;
   }
-
-  App app;
 };
 
 // ---------------------------------------------------------------- neighbours
@@ -207,7 +189,7 @@ TEST_F(TileRoundTest, NextTileKeepsToThePathAtFullDifficultyAndNeverGoesBackAtZe
   // A 3 x 3 patch; the bot stands on the middle (4).
   std::vector<SquareTile*> g = Grid(3, 3);
   Frames(1);
-  LevelManager& lm = Manager(100);
+  LevelManager& lm = IdleLevelManager(100);
   g[7]->_IsInPath = true;     // ahead: the path goes on here
   g[3]->_IsInPath = true;     // left: a path tile as well, but ...
   g[3]->_IsTriggered = true;  // ... a vanishing one is never a skilled bot's choice
@@ -261,7 +243,7 @@ TEST_F(TileRoundTest, NextTileKeepsToThePathAtFullDifficultyAndNeverGoesBackAtZe
 // ---------------------------------------------------------------- landings
 
 TEST_F(TileRoundTest, PathTileTurnsWhiteEveryTimeAndStays) {
-  Round(true);
+  IdleRound(true);
   SquareTile* tile = Tile("Path", Vec3(0));
   auto white = std::make_shared<Material>(Color(1, 1, 1, 1), "white");
   tile->WhiteMat = white;
@@ -281,7 +263,7 @@ TEST_F(TileRoundTest, PathTileTurnsWhiteEveryTimeAndStays) {
 }
 
 TEST_F(TileRoundTest, FakeTileDropsItsColliderAtOnceAndFadesItsOwnCopy) {
-  Round(true);
+  IdleRound(true);
   SquareTile* tile = Tile("Fake", Vec3(0));
   auto fade = std::make_shared<Material>(Color(1, 0.8f, 0.9f, 1), "fade");
   tile->FadeWhiteMat = fade;
@@ -314,7 +296,7 @@ TEST_F(TileRoundTest, LandingsOutsideARunningRoundChangeNothing) {
       {"not armed", true, false, false, false},
   };
   for (const Case& c : cases) {
-    GameController& gc = Round(c.started);
+    GameController& gc = IdleRound(c.started);
     gc.IsGameComplete = c.complete;
     gc.IsGameOver = c.over;
     SquareTile* tile = Tile(c.name, Vec3(0));

@@ -1,25 +1,23 @@
 // Whole rounds on the test levels, headless, with a seeded generator and the virtual clock.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <set>
-#include <thread>
 
+#include "game_fixture.hpp"
+
+#include "bots/enemy_controller.hpp"
+#include "characters/feet_contact.hpp"
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
 #include "platform/audio/audio.hpp"
-#include "platform/runtime/app.hpp"
-#include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/haptics.hpp"
-#include "platform/store/preference_store.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rich_text.hpp"
 #include "round/game_controller.hpp"
@@ -29,44 +27,16 @@
 namespace wobble {
 namespace {
 
-class RoundTest : public ::testing::Test {
+class RoundTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Random::InitState(20261223);
-  }
-  void TearDown() override {
-    GameController::DeveloperLevelKey.clear();
-    Logger::SetEcho(true);
-  }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);
-  }
-  void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
-
-  // Loads the gameplay scene with the template; tournament rounds are set up before the controller starts.
+  // Tournament rounds are set up before the controller starts.
   GameController& Load(const char* key, bool tournament = false, int section = 1) {
-    PlayLevelDirectly(key);
-    SceneManager::LoadScene("_GamePlay");
-    Frames(1);
-    LevelManager* lm = LevelManager::Instance();
-    if (tournament) {
-      lm->IsTournmentMode = true;
-      lm->SectionNumber = section;
-      lm->SelectedLevel = MovementType::DoorDash;
-    }
-    // The template loads on a worker: a bounded wait in frames with short sleeps.
-    for (int i = 0; i < 1000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
-         ++i) {
-      Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    GameController* gc = GameController::Instance();
-    EXPECT_NE(gc, nullptr);
-    EXPECT_TRUE(gc->_CurrentLevel) << "the level did not load";
-    return *gc;
+    if (!tournament) return LoadLevel(key);
+    return LoadLevel(key, [section](LevelManager& lm) {
+      lm.IsTournmentMode = true;
+      lm.SectionNumber = section;
+      lm.SelectedLevel = MovementType::DoorDash;
+    });
   }
 
   // Count-in, then play: 2.2 s after StartCounting.
@@ -76,33 +46,22 @@ class RoundTest : public ::testing::Test {
     ASSERT_TRUE(gc.IsGameStarted);
   }
 
-  std::vector<VelkController*> Bots(GameController& gc) {
-    std::vector<VelkController*> bots;
-    for (auto& v : gc.AllPlayers)
-      if (v && !v->useControls) bots.push_back(v.get());
-    return bots;
-  }
+  // A bot crossing the finish: the bot steering's own qualification.
+  static void QualifyBot(VelkController* bot) { bot->GetComponent<EnemyController>()->QualifyBot(); }
 
-  static PlayerInfo& Info(VelkController* v) { return *v->GetComponent<IdCard>()->_info; }
-
-  // A bot crossing the finish, as the bot steering reports it.
-  static void QualifyBot(VelkController* bot) {
-    LevelManager* lm = LevelManager::Instance();
-    bot->_IsQualified = true;
-    Info(bot)._Position = ++lm->CurrentPositionNumber;
-    UIController::Instance()->UpdateQualifiedCountText();
-  }
-
-  // A character touching a death collider in an elimination round, as the feet contact reports it.
+  // A character touching a death collider in an elimination round: the feet contact's own hand-out of
+  // positions, with the death and the counter it comes with.
   static void Eliminate(VelkController* v) {
-    LevelManager* lm = LevelManager::Instance();
     v->_IsDead = true;
-    Info(v)._Position = lm->CurrentPositionNumber;
-    lm->CurrentPositionNumber -= 1;
+    FeetContact::HandOutEliminationPositions(*LevelManager::Instance(), Info(v), v->useControls);
     UIController::Instance()->UpdateEliminatedCountText();
   }
 
-  App app;
+  static std::set<int> RosterPositions() {
+    std::set<int> positions;
+    for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+    return positions;
+  }
 };
 
 TEST_F(RoundTest, LevelLoadPlacesTwentyCharactersOnDistinctSpawnPoints) {
@@ -148,17 +107,21 @@ TEST_F(RoundTest, TenBotsTakingTheSeatsFirstLoseTheRoundWithThePlayerEleventh) {
   GameController& gc = Load("Test-Level");
   Play(gc);
   auto bots = Bots(gc);
-  for (int i = 0; i < 9; ++i) QualifyBot(bots[i]);
+  for (int i = 0; i < 9; ++i) {
+    QualifyBot(bots[i]);
+    EXPECT_TRUE(bots[i]->_IsQualified) << i;
+    EXPECT_EQ(Info(bots[i])._Position, i + 1) << "seats go in the order of arrival";
+  }
   EXPECT_FALSE(gc.IsGameOver);
   QualifyBot(bots[9]);
+  EXPECT_EQ(Info(bots[9])._Position, 10);
   EXPECT_TRUE(gc.IsGameOver);
   EXPECT_FALSE(gc.IsGameComplete);
   EXPECT_EQ(UIController::Instance()->QualificationResultCountText->text, "QUALIFIED \n<size=80>10/10");
   EXPECT_EQ(Info(gc._Player.get())._Position, 11);
   EXPECT_TRUE(UIController::Instance()->GameLoseScreen->activeSelf());
   // Every roster entry holds a distinct position 1..20.
-  std::set<int> positions;
-  for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+  const std::set<int> positions = RosterPositions();
   EXPECT_EQ(positions.size(), 20u);
   EXPECT_EQ(*positions.begin(), 1);
   EXPECT_EQ(*positions.rbegin(), 20);
@@ -177,8 +140,7 @@ TEST_F(RoundTest, ACrossingAfterTheSeatsAreGoneKeepsTheStandings) {
   EXPECT_TRUE(gc._Player->_IsQualified);
   EXPECT_EQ(Info(gc._Player.get())._Position, 11);
   EXPECT_FALSE(gc.IsGameComplete);
-  std::set<int> positions;
-  for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+  const std::set<int> positions = RosterPositions();
   EXPECT_EQ(positions.size(), 20u);
   EXPECT_EQ(*positions.rbegin(), 20);
 }
@@ -221,8 +183,7 @@ TEST_F(RoundTest, EliminationRoundWinsWhenEnoughOthersAreOutAndCountsPositionsDo
   EXPECT_TRUE(gc.IsGameComplete);
   EXPECT_EQ(ui->EliminationResultCountText->text, "ELIMINATED \n<size=80>10/10");
   EXPECT_EQ(Info(gc._Player.get())._Position, 1) << "the player takes the best free place";
-  std::set<int> positions;
-  for (auto& info : LevelManager::Instance()->AllPlayersInfo) positions.insert(info->_Position);
+  const std::set<int> positions = RosterPositions();
   EXPECT_EQ(positions.size(), 20u);
 }
 
@@ -235,6 +196,8 @@ TEST_F(RoundTest, EliminationWithThePlayerAlreadyOutDoesNotWin) {
     Eliminate(bot);
   }
   EXPECT_FALSE(gc.IsGameComplete);
+  EXPECT_EQ(UIController::Instance()->EliminationResultCountText->text, "ELIMINATED \n<size=80>10/10")
+      << "the bots did go out";
 }
 
 TEST_F(RoundTest, WinAndLossAreExclusiveAndALossBeforePlayIsIgnored) {
@@ -333,11 +296,7 @@ TEST_F(RoundTest, PauseHoldsGameTimeUntilResumed) {
 TEST_F(RoundTest, AMissingLevelGoesBackToTheMenu) {
   PlayLevelDirectly("No-Such-Level");
   SceneManager::LoadScene("_GamePlay");
-  for (int i = 0; i < 1000 && SceneManager::GetActiveScene().name() != "_MainMenu"; ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_EQ(SceneManager::GetActiveScene().name(), "_MainMenu");
+  EXPECT_TRUE(StepUntil([] { return SceneManager::GetActiveScene().name() == "_MainMenu"; }, 1000));
 }
 
 TEST_F(RoundTest, CountdownTicksFourTimesBeforePlay) {
