@@ -53,6 +53,7 @@ TEST_F(LevelManagerTest, CountryListAndCatalogueHoldTheirFixedEntries) {
   EXPECT_EQ(Catalogue::ByKeyIndex(-1), nullptr);
   EXPECT_EQ(Catalogue::Of(MovementType::DoorDash).templateKey, "DoorDash-Level");
   EXPECT_EQ(Catalogue::Of(MovementType::HaxMovement).keyIndex, 6);
+  EXPECT_EQ(LevelManager()._TotalLevels, kMovementTypeCount) << "every round kind is a normal level";
 }
 
 TEST_F(LevelManagerTest, RosterHoldsThePlayerFirstAndLimitBots) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/hax_level.hpp"
@@ -149,6 +150,23 @@ TEST_F(HaxTileLevelsTest, FirstHexagonsGoWhenPlayStartsAndATournamentHasNoExtraR
     SceneManager::LoadScene("_GamePlay");
     Frames(2);
   }
+}
+
+TEST_F(HaxTileLevelsTest, AHexagonArmedUnderStandingFeetDropsThem) {
+  GameController& gc = Load("Hexa-Level");
+  ASSERT_TRUE(gc._Player);
+  gc.StartCounting();
+  Frames(120);  // everyone is down on the spawn tiles before the tiles are armed
+  ASSERT_FALSE(gc.IsGameStarted);
+  SceneObject* below = GroundBelow(gc._Player->COMP->position() - Vec3(0, 1.5f, 0));
+  ASSERT_NE(below, nullptr) << "the player stands on a tile";
+  auto* tile = below->GetComponent<HaxPlatform>();
+  ASSERT_NE(tile, nullptr);
+  ASSERT_FALSE(tile->IsFirstPlatform) << "a tile that would go by itself proves nothing";
+  Frames(30);
+  ASSERT_TRUE(gc.IsGameStarted);
+  Frames(2);
+  EXPECT_TRUE(tile->_IsTriggered) << "the player who never moves starts his tile going";
 }
 
 TEST_F(HaxTileLevelsTest, TileRoundListsItsFirstRowFirstAndDrawsTwoPathsToTheLastRow) {

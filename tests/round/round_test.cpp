@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "game_fixture.hpp"
@@ -14,6 +15,7 @@
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/input/input.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -280,6 +282,68 @@ TEST_F(RoundTest, TheFinalOffersNoSkip) {
   EXPECT_FALSE(UIController::Instance()->TournamentLevelSkipScreen->activeSelf());
 }
 
+TEST_F(RoundTest, ALateFinisherVanishesInAPuffLikeEveryFinisher) {
+  GameController& gc = Load("Test-Level");
+  Play(gc);
+  auto bots = Bots(gc);
+  for (int i = 0; i < 10; ++i) QualifyBot(bots[i]);
+  ASSERT_TRUE(gc.IsGameOver);
+  gc._Player->Velk_Parts.clear();
+  gc._Player->COMP->SetPosition(Vec3(0, 1, 61));
+  Frames(2);
+  ASSERT_TRUE(gc._Player->_IsQualified);
+  EXPECT_TRUE(gc.PlayerObject->activeSelf());
+  Seconds(1.6f);
+  EXPECT_FALSE(gc.PlayerObject->activeSelf()) << "1.5 s after the crossing the puff takes the player away";
+}
+
+// Losing the window's focus pauses a running round, but never over the skip offer or an end screen.
+struct FocusCase {
+  const char* name;
+  bool tournament;
+  std::function<void(GameController&)> reach;  // from play to the moment the focus goes
+  bool pauses;
+  friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FocusLossTest : public RoundTest, public ::testing::WithParamInterface<FocusCase> {
+ protected:
+  void TearDown() override {
+    Input::SetFocus(true);
+    RoundTest::TearDown();
+  }
+};
+
+TEST_P(FocusLossTest, PausesOnlyWhileTheRoundRuns) {
+  const FocusCase& c = GetParam();
+  GameController& gc = Load("Test-Level", c.tournament, 1);
+  Play(gc);
+  c.reach(gc);
+  Frames(2);
+  Input::SetFocus(false);
+  Frames(2);
+  UIController* ui = UIController::Instance();
+  EXPECT_EQ(ui->PauseScreen->activeSelf(), c.pauses);
+  EXPECT_EQ(Time::timeScale() == 0, c.pauses);
+  if (c.pauses) return;
+  // Declining the offer while the window is still away: the lose screen, with time running.
+  if (ui->TournamentLevelSkipScreen->activeSelf()) {
+    gc.GameOverMissClicked();
+    Frames(3);
+    EXPECT_TRUE(ui->GameLoseScreen->activeSelf());
+    EXPECT_FALSE(ui->PauseScreen->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Round, FocusLossTest,
+    ::testing::Values(FocusCase{"Running", false, [](GameController&) {}, true},
+                      FocusCase{"SkipOffer", true, [](GameController& gc) { gc.DoGameOver(); }, false},
+                      FocusCase{"LoseScreen", false, [](GameController& gc) { gc.DoGameOver(); }, false},
+                      FocusCase{"WinScreen", false, [](GameController& gc) { gc.DoGameWin(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RoundTest, PauseHoldsGameTimeUntilResumed) {
   GameController& gc = Load("Test-Level");
   Play(gc);
@@ -351,6 +415,8 @@ TEST(NameTagTest, FlagSpriteAndEscapedName) {
   EXPECT_EQ(NameTagText(player).rfind("<sprite=\"DefaultCountry\" index=0> ", 0), 0u);
   EXPECT_EQ(ui::RichText::VisibleText(NameTagText(player)), " <b>me</b>")
       << "markup in a name shows as typed";
+  PlayerInfo nameless{"", 0, -1, 0};
+  EXPECT_EQ(ui::RichText::VisibleText(NameTagText(nameless)), " YOU") << "an empty stored name";
 }
 
 }  // namespace
