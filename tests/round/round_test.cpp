@@ -130,7 +130,7 @@ TEST_F(RoundTest, TenBotsTakingTheSeatsFirstLoseTheRoundWithThePlayerEleventh) {
   EXPECT_FLOAT_EQ(LevelManager::Instance()->DificultyPercentage, 85);
 }
 
-TEST_F(RoundTest, ACrossingAfterTheSeatsAreGoneKeepsTheStandings) {
+TEST_F(RoundTest, ACrossingAfterTheSeatsAreGoneKeepsTheStandingsAndVanishes) {
   GameController& gc = Load("Test-Level");
   Play(gc);
   auto bots = Bots(gc);
@@ -145,6 +145,9 @@ TEST_F(RoundTest, ACrossingAfterTheSeatsAreGoneKeepsTheStandings) {
   const std::set<int> positions = RosterPositions();
   EXPECT_EQ(positions.size(), 20u);
   EXPECT_EQ(*positions.rbegin(), 20);
+  EXPECT_TRUE(gc.PlayerObject->activeSelf());
+  Seconds(1.6f);
+  EXPECT_FALSE(gc.PlayerObject->activeSelf()) << "1.5 s after the crossing the puff takes the player away";
 }
 
 TEST_F(RoundTest, PlayerCrossingFirstWinsFirstPlaceAndPrunesTheTournamentRoster) {
@@ -280,21 +283,6 @@ TEST_F(RoundTest, TheFinalOffersNoSkip) {
   gc.DoGameOver();
   EXPECT_TRUE(gc.IsGameOver);
   EXPECT_FALSE(UIController::Instance()->TournamentLevelSkipScreen->activeSelf());
-}
-
-TEST_F(RoundTest, ALateFinisherVanishesInAPuffLikeEveryFinisher) {
-  GameController& gc = Load("Test-Level");
-  Play(gc);
-  auto bots = Bots(gc);
-  for (int i = 0; i < 10; ++i) QualifyBot(bots[i]);
-  ASSERT_TRUE(gc.IsGameOver);
-  gc._Player->Velk_Parts.clear();
-  gc._Player->COMP->SetPosition(Vec3(0, 1, 61));
-  Frames(2);
-  ASSERT_TRUE(gc._Player->_IsQualified);
-  EXPECT_TRUE(gc.PlayerObject->activeSelf());
-  Seconds(1.6f);
-  EXPECT_FALSE(gc.PlayerObject->activeSelf()) << "1.5 s after the crossing the puff takes the player away";
 }
 
 // Losing the window's focus pauses a running round, but never over the skip offer or an end screen.
