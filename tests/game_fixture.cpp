@@ -27,6 +27,7 @@ void GameTest::SetUp() {
   Prefs::UseMemoryOnly();
   Logger::SetEcho(false);
   Logger::ClearCapture();
+  Input::ClearAxisOverrides();
   Random::InitState(randomSeed);
 }
 

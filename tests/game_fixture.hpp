@@ -1,7 +1,8 @@
 #pragma once
 // The set-up the game's tests share: an App on the virtual clock, the shared generator seeded, the log
-// quiet (and its capture cleared), the preference store in memory, frame stepping, level loads and the
-// stand-ins a level component reads. Bodies live in game_fixture.cpp so that this header stays light.
+// quiet (and its capture cleared), the preference store in memory, no axis overrides, frame stepping, level
+// loads and the stand-ins a level component reads. Bodies live in game_fixture.cpp so that this header stays
+// light.
 #include <gtest/gtest.h>
 
 #include <functional>

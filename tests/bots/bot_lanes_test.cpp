@@ -8,6 +8,9 @@
 #include "levels/door_dash_level.hpp"
 #include "levels/gate_crash.hpp"
 #include "levels/movers.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/rigid_body.hpp"
 
 namespace wobble {
 namespace {

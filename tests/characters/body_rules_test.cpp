@@ -2,6 +2,8 @@
 // the centre-of-mass point, the walk request and the local joint target.
 #include <gtest/gtest.h>
 
+#include "game_fixture.hpp"
+
 #include "characters/locomotion.hpp"
 #include "characters/velk_controller.hpp"
 #include "platform/audio/audio.hpp"
@@ -10,38 +12,24 @@
 #include "platform/physics/joints.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/scene/template_document.hpp"
-#include "platform/scene/template_loader.hpp"
 
 namespace wobble {
 namespace {
 
-class BodyRulesTest : public ::testing::Test {
+class BodyRulesTest : public GameTest {
  protected:
   void SetUp() override {
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
+    GameTest::SetUp();
     SceneObject* ground = SceneObject::Create("Ground");
     ground->SetLayer(Layers::kGround);
     ground->transform().SetPosition(Vec3(0, -0.5f, 0));
     ground->AddComponent<BoxCollider>()->size = Vec3(200, 1, 200);
   }
-  void TearDown() override {
-    Input::ClearAxisOverrides();
-    Logger::SetEcho(true);
+  static VelkController& Spawn(const char* key, const Vec3& at = Vec3(0)) {
+    return *FromTemplate(key, at).GetComponent<VelkController>();
   }
-  VelkController& Spawn(const char* key, const Vec3& at = Vec3(0)) {
-    auto t = Templates::LoadNow(key);
-    EXPECT_TRUE(t);
-    return *t->Instantiate(at, Math::Identity())->GetComponent<VelkController>();
-  }
-  void Frames(int n, float dt = 1 / 60.0f) {
-    for (int i = 0; i < n; ++i) app.Step(dt);
-  }
-  App app;
 };
 
 TEST_F(BodyRulesTest, TheTemplateGivesThirteenPartsEachWithBodyAndJoint) {
@@ -245,10 +233,9 @@ TEST(BodyMoveTest, WithoutInputTheHorizontalSpeedLosesEightyPercentAndTheVertica
   EXPECT_NEAR(w.y, 4, 1e-5f);
 }
 
-TEST(BodyJointTest, LocalTargetOfAPlainFrameIsTheInverseTargetTimesTheStart) {
-  App app;
-  Logger::SetEcho(false);
-  Logger::ClearCapture();
+using BodyJointTest = GameTest;
+
+TEST_F(BodyJointTest, LocalTargetOfAPlainFrameIsTheInverseTargetTimesTheStart) {
   SceneObject* o = SceneObject::Create("part");
   auto* j = o->AddComponent<ConfigurableJoint>();
   const Quat start = Math::Euler(0, 20, 0), target = Math::Euler(80, 20, 0);
@@ -260,7 +247,6 @@ TEST(BodyJointTest, LocalTargetOfAPlainFrameIsTheInverseTargetTimesTheStart) {
   EXPECT_TRUE(Logger::CapturedContains(
       "SetTargetRotationLocal should not be used with joints that are configured in world space."));
   EXPECT_LT(Math::Angle(j->targetRotation, start), 0.01f);  // set anyway
-  Logger::SetEcho(true);
 }
 
 }  // namespace

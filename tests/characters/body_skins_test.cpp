@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "game_fixture.hpp"
+
 #include "characters/id_card.hpp"
 #include "characters/skins.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level_manager.hpp"
 #include "levels/tutorial_level.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "platform/runtime/app.hpp"
-#include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -19,12 +19,7 @@
 namespace wobble {
 namespace {
 
-class BodySkinsTest : public ::testing::Test {
- protected:
-  void SetUp() override { Logger::SetEcho(false); }
-  void TearDown() override { Logger::SetEcho(true); }
-  App app;
-};
+using BodySkinsTest = GameTest;
 
 int ActiveCount(const std::vector<Ref<SceneObject>>& objects) {
   int n = 0;
@@ -34,7 +29,7 @@ int ActiveCount(const std::vector<Ref<SceneObject>>& objects) {
 
 TEST_F(BodySkinsTest, EveryCharacterCarriesSixtyThreeLooksWithOneActive) {
   for (const char* key : {"Player", "Bot"}) {
-    SceneObject* c = Templates::LoadNow(key)->Instantiate();
+    SceneObject* c = &FromTemplate(key);
     auto* card = c->GetComponent<IdCard>();
     ASSERT_TRUE(card);
     ASSERT_EQ(card->Skins.size(), static_cast<size_t>(kSkinCount)) << key;
@@ -44,7 +39,7 @@ TEST_F(BodySkinsTest, EveryCharacterCarriesSixtyThreeLooksWithOneActive) {
 }
 
 TEST_F(BodySkinsTest, AnActivatedLookPaintsTheBodyAndShowsOnlyItsPatternAndProp) {
-  SceneObject* c = Templates::LoadNow("Bot")->Instantiate();
+  SceneObject* c = &FromTemplate("Bot");
   auto* card = c->GetComponent<IdCard>();
   auto* look = c->GetComponent<CharacterLook>();
   ASSERT_TRUE(card && look);
@@ -59,7 +54,12 @@ TEST_F(BodySkinsTest, AnActivatedLookPaintsTheBodyAndShowsOnlyItsPatternAndProp)
   std::sort(props.begin(), props.end());
   EXPECT_EQ(std::unique(props.begin(), props.end()), props.end());
 
-  for (int id : {0, 31, 33}) {
+  ASSERT_FALSE(look->BodyRenderers.empty());
+  ASSERT_FALSE(look->LimbRenderers.empty());
+  // 12 has limbs of another colour than its body, so a body painted with the limb colour shows.
+  ASSERT_NE(card->Skins[12]->GetComponent<SkinLook>()->BodyColor,
+            card->Skins[12]->GetComponent<SkinLook>()->LimbColor);
+  for (int id : {0, 12, 31, 33}) {
     for (size_t k = 0; k < card->Skins.size(); ++k) card->Skins[k]->SetActive(static_cast<int>(k) == id);
     const auto* skin = card->Skins[id]->GetComponent<SkinLook>();
     for (const auto& r : look->BodyRenderers) EXPECT_EQ(r->color, skin->BodyColor) << id;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game_fixture.hpp"
+
 #include "characters/camera_controller.hpp"
 #include "characters/tutorial_camera_controller.hpp"
 #include "characters/velk_controller.hpp"
@@ -15,10 +17,8 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/render/camera.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/store/preference_store.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -41,19 +41,8 @@ void ExpectSameRotation(const Quat& a, const Quat& b) {
   EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f);
 }
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
-    Input::ClearAxisOverrides();
-  }
-  void TearDown() override {
-    Input::ClearAxisOverrides();
-    Logger::SetEcho(true);
-  }
-
   Level& MakeLevel(int camNumber = 0, float angle = 27, float minY = 0) {
     auto* level = Made(SceneObject::Create("TestCourse"))->AddComponent<Level>();
     level->_CamNumber = camNumber;
@@ -62,17 +51,12 @@ class CameraTest : public ::testing::Test {
     return *level;
   }
 
-  // A round controller with the level as its current one; its own start would load a level, so it is off.
+  // A round controller, not started, with the level as its current one.
   GameController& Round(Level& level) {
-    SceneObject* o = Made(SceneObject::Create("GameController"));
-    o->SetActive(false);
-    auto* gc = o->AddComponent<GameController>();
-    gc->EnemyPrefabKey.clear();
-    gc->SmokeParticleKey.clear();
-    gc->SetEnabled(false);
-    o->SetActive(true);
-    gc->_CurrentLevel = &level;
-    return *gc;
+    GameController& gc = IdleRound(false);
+    Made(gc.gameObject());
+    gc._CurrentLevel = &level;
+    return gc;
   }
 
   // The player stand-in: a body controller on an inactive object (its ragdoll is not under test), with a
@@ -133,9 +117,6 @@ class CameraTest : public ::testing::Test {
     return p + Math::Euler(pitch, yaw, 0) * kMounts[mount];
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);
-  }
   SceneObject* Made(SceneObject* o) {
     made_.push_back(o);
     return o;
@@ -148,7 +129,6 @@ class CameraTest : public ::testing::Test {
     Frames(1);
   }
 
-  App app;
   CameraRig* rig = nullptr;
   AudioListener* listener = nullptr;
 

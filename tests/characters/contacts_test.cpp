@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "game_fixture.hpp"
+
 #include "bots/enemy_controller.hpp"
 #include "characters/body_impact.hpp"
 #include "characters/feet_contact.hpp"
@@ -22,11 +24,9 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
 #include "round/ui_controller.hpp"
 
@@ -163,21 +163,12 @@ TEST(ContactsRules, ThrowForceByHandAndLayer) {
 
 // ---------------------------------------------------------------- components on small fixtures
 
-class ContactsTest : public ::testing::Test {
+class ContactsTest : public GameTest {
  protected:
+  ContactsTest() { frameSeconds = 0.02f; }
   void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
+    GameTest::SetUp();
     Physics::SetGravity(Vec3(0));
-  }
-  void TearDown() override {
-    Input::ClearAxisOverrides();
-    Physics::SetGravity(Vec3(0, -9.81f, 0));
-    Logger::SetEcho(true);
-  }
-  void Frames(int n, float dt = 0.02f) {
-    for (int i = 0; i < n; ++i) app.Step(dt);
   }
 
   // A character of one root body: enough for the contacts, which only need the controller, its Root and its
@@ -221,8 +212,6 @@ class ContactsTest : public ::testing::Test {
     o->SetLayer(layer);
     return o;
   }
-
-  App app;
 };
 
 TEST_F(ContactsTest, HitWindowLastsHalfASecondFromTheLastKnock) {

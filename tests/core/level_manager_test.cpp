@@ -1,41 +1,26 @@
 // The roster draws, the section level draw, country matching and the lookup against a loopback server.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
+
+#include "game_fixture.hpp"
 
 #include "core/catalogue.hpp"
 #include "core/countries.hpp"
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
 #include "platform/net_test_server.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
-#include "platform/store/preference_store.hpp"
 
 namespace wobble {
 namespace {
 
-class LevelManagerTest : public ::testing::Test {
+class LevelManagerTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
-    Random::InitState(1234);
+  LevelManagerTest() { randomSeed = 1234; }
+  static LevelManager* Make(const std::string& url = "http://127.0.0.1:1/") {
+    return &StartedLevelManager(url);
   }
-  void TearDown() override { Logger::SetEcho(true); }
-  LevelManager* Make(const std::string& url = "http://127.0.0.1:1/") {
-    SceneObject* o = SceneObject::Create("LevelManager");
-    o->SetActive(false);
-    auto* lm = o->AddComponent<LevelManager>();
-    lm->geolocationUrl = url;
-    o->SetActive(true);
-    return lm;
-  }
-  App app;
 };
 
 TEST_F(LevelManagerTest, CountryListAndCatalogueHoldTheirFixedEntries) {
@@ -194,12 +179,8 @@ TEST_P(CountryLookupTest, ReplyErrorAndMalformedReply) {
   }
   LevelManager* lm = Make(url);
   lm->PlayerCountryId = 99;  // to see whether the lookup touched it
-  // Bounded wait for the reply: frames with short sleeps between them.
-  for (int i = 0; i < 400; ++i) {
-    app.Step(0.02f);
-    if (lm->PlayerCountryId != 99 || !Logger::Captured().empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Bounded wait for the reply.
+  StepUntil([&] { return lm->PlayerCountryId != 99 || !Logger::Captured().empty(); });
   EXPECT_EQ(lm->PlayerCountryId, c.expectedId);
   if (c.expectedLog) {
     EXPECT_TRUE(Logger::CapturedContains(c.expectedLog)) << c.expectedLog;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include "game_fixture.hpp"
+
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/door_dash_level.hpp"
@@ -12,28 +14,20 @@
 #include "levels/movers.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/template_loader.hpp"
 
 namespace wobble {
 namespace {
 
-class DoorRoundsTest : public ::testing::Test {
+class DoorRoundsTest : public GameTest {
  protected:
+  DoorRoundsTest() { randomSeed = 4242; }
   void SetUp() override {
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
-    Random::InitState(4242);
-    SceneObject* o = SceneObject::Create("LevelManager");
-    o->SetActive(false);
-    lm = o->AddComponent<LevelManager>();
-    lm->geolocationUrl = "http://127.0.0.1:1/";
-    o->SetActive(true);
+    GameTest::SetUp();
+    lm = &StartedLevelManager();
   }
-  void TearDown() override { Logger::SetEcho(true); }
 
   // A lane at depth z with `doors` doors 4 units apart, each with two kinematic halves on the geometry layer.
   static Transform* DoorLane(Transform* parent, float z, int doors) {
@@ -75,7 +69,6 @@ class DoorRoundsTest : public ::testing::Test {
     return true;
   }
 
-  App app;
   LevelManager* lm = nullptr;
 };
 
@@ -126,7 +119,7 @@ TEST_F(DoorRoundsTest, StartOpensTheDrawnDoorsOfEachLaneAndLeavesTheOthersSolid)
     level->NumberOfOpenDorrsPerLane.push_back(asked[i]);
   }
   root->SetActive(true);
-  app.Step(1 / 60.0f);
+  Frames(1);
 
   EXPECT_EQ(DoorDashLevel::Instance(), level);
   ASSERT_EQ(level->DoorLanes.size(), 4u) << "lanes past the fourth are dropped";

@@ -3,10 +3,10 @@
 // tile round draws two paths from its first row to its last.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <set>
-#include <thread>
+
+#include "game_fixture.hpp"
 
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
@@ -18,52 +18,24 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
-#include "platform/runtime/app.hpp"
-#include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
-#include "round/gameplay_scene.hpp"
 
 namespace wobble {
 namespace {
 
-class HaxTileLevelsTest : public ::testing::Test {
+class HaxTileLevelsTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Random::InitState(9001);
-  }
-  void TearDown() override {
-    GameController::DeveloperLevelKey.clear();
-    Logger::SetEcho(true);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);
-  }
+  HaxTileLevelsTest() { randomSeed = 9001; }
 
   GameController& Load(const char* key, bool tournament = false, int section = 1) {
-    PlayLevelDirectly(key);
-    SceneManager::LoadScene("_GamePlay");
-    Frames(1);
-    if (tournament) {
-      LevelManager* lm = LevelManager::Instance();
-      lm->IsTournmentMode = true;
-      lm->SectionNumber = section;
-      lm->SetUpAllPlayersInfo(section == 3 ? 4 : section == 2 ? 9 : 19);  // the field left by then
-    }
-    for (int i = 0; i < 3000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
-         ++i) {
-      Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    GameController* gc = GameController::Instance();
-    EXPECT_NE(gc, nullptr);
-    EXPECT_TRUE(gc && gc->_CurrentLevel) << key << " did not load";
-    return *gc;
+    if (!tournament) return LoadLevel(key);
+    return LoadLevel(key, [section](LevelManager& lm) {
+      lm.IsTournmentMode = true;
+      lm.SectionNumber = section;
+      lm.SetUpAllPlayersInfo(section == 3 ? 4 : section == 2 ? 9 : 19);  // the field left by then
+    });
   }
 
   // Count-in, then play.
@@ -77,8 +49,6 @@ class HaxTileLevelsTest : public ::testing::Test {
     auto hit = Physics::Raycast(p + Vec3(0, 1, 0), Vec3(0, -1, 0), 3, 1 << Layers::kGround);
     return hit ? hit->gameObject.get() : nullptr;
   }
-
-  App app;
 };
 
 TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStandsOnATile) {

@@ -3,19 +3,17 @@
 
 #include <algorithm>
 
+#include "game_fixture.hpp"
+
 #include "characters/velk_controller.hpp"
 #include "core/prefs_keys.hpp"
 #include "levels/auto_destroy.hpp"
 #include "levels/particles_manager.hpp"
 #include "platform/render/particles.hpp"
-#include "platform/runtime/app.hpp"
-#include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
 
 namespace wobble {
@@ -26,18 +24,9 @@ int ActiveIn(const std::vector<Ref<SceneObject>>& pool) {
       std::count_if(pool.begin(), pool.end(), [](auto& o) { return o && o->activeSelf(); }));
 }
 
-class ParticlesTest : public ::testing::Test {
+class ParticlesTest : public GameTest {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Random::InitState(7);
-  }
-  void TearDown() override { Logger::SetEcho(true); }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) app.Step(1 / 60.0f);
-  }
+  ParticlesTest() { randomSeed = 7; }
 
   ParticlesManager& Manager(float graphics = 0.5f) {
     Pref::GraphicsQualityValue.Set(graphics);
@@ -50,13 +39,8 @@ class ParticlesTest : public ::testing::Test {
     auto* body = player->AddComponent<VelkController>();
     body->SetEnabled(false);
     body->COMP = &SceneObject::Create("COMP", &player->transform())->transform();
-    SceneObject* controller = SceneObject::Create("GameController");
-    auto* gc = controller->AddComponent<GameController>();
-    gc->SetEnabled(false);  // the round itself is not under test
-    gc->_Player = body;
+    IdleRound(false)._Player = body;  // the round itself is not under test
   }
-
-  App app;
 };
 
 struct PoolCase {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "game_fixture.hpp"
+
 #include "core/level_manager.hpp"
 #include "devtools/autoplay.hpp"
 #include "devtools/headless_round.hpp"
@@ -35,31 +37,27 @@ struct PlayedCase {
   float difficulty;
 };
 
-// Each case plays its round in a fresh game seeded with the case's seed; the autoplayer is detached after.
+// Each case plays its round in a fresh game seeded with the case's seed.
 template <class Case>
-class PlayedRoundFixture : public ::testing::TestWithParam<Case> {
+class PlayedRoundFixture : public GameTest, public ::testing::WithParamInterface<Case> {
  protected:
-  void SetUp() override {
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Random::InitState(this->GetParam().seed);
-  }
-  void TearDown() override {
-    Autoplay::DetachFromGameplayScenes();
-    GameController::DeveloperLevelKey.clear();
-    Logger::SetEcho(true);
-  }
-
-  App app{AppOptions{.virtualClock = true}};
+  PlayedRoundFixture() { randomSeed = this->GetParam().seed; }
 };
 
 class RoundsPlayedTest : public PlayedRoundFixture<PlayedCase> {};
 
 TEST_P(RoundsPlayedTest, EndsByItsOwnRuleWithEveryPositionHandedOutOnce) {
   const PlayedCase& c = GetParam();
-  const RoundReport r = HeadlessRound(app, {.level = c.level, .difficulty = c.difficulty}).Run();
+  HeadlessRound round(app, {.level = c.level, .difficulty = c.difficulty});
+  // The frames of 1/60 s in which the round was being played, counted apart from the report's clock.
+  int playedFrames = 0;
+  while (round.Step()) {
+    const GameController* gc = LoadedRound();
+    playedFrames += gc && gc->Running();
+  }
+  const RoundReport r = round.Report();
   ASSERT_TRUE(r.endedByRule) << c.level << " was given up after " << r.gameSeconds << " s";
-  EXPECT_LE(r.gameSeconds, 180);
+  EXPECT_NEAR(r.gameSeconds, playedFrames / 60.0f, 1.5f / 60) << "from the start of play to its end";
   EXPECT_EQ(r.nonFiniteBodies, 0);
   ASSERT_EQ(r.positions.size(), 20u);
   EXPECT_TRUE(IsPermutation(r.positions)) << c.level;

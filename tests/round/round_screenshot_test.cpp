@@ -5,25 +5,19 @@
 
 #include <stb/stb_image.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "game_fixture.hpp"
 
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
-#include "platform/runtime/app.hpp"
-#include "platform/runtime/logger.hpp"
-#include "platform/runtime/random.hpp"
-#include "platform/scene/scene.hpp"
-#include "platform/store/preference_store.hpp"
 #include "round/game_controller.hpp"
-#include "round/gameplay_scene.hpp"
 
 namespace wobble {
 namespace {
@@ -45,29 +39,18 @@ struct Picture {
   }
 };
 
-class RoundScreenshotTest : public ::testing::Test {
+class RoundScreenshotTest : public GameTest {
  protected:
+  RoundScreenshotTest() { randomSeed = 7; }
   void SetUp() override {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Prefs::UseMemoryOnly();
-    Logger::SetEcho(false);
-    Logger::ClearCapture();
+    GameTest::SetUp();
     window = Window::Create({.width = 640, .height = 360, .vsync = false});
-    if (!window) {
-      Logger::SetEcho(true);
-      GTEST_SKIP() << "no GL context";
-    }
-    app = std::make_unique<App>();
-    Random::InitState(7);
+    if (!window) GTEST_SKIP() << "no GL context";
   }
   void TearDown() override {
-    GameController::DeveloperLevelKey.clear();
-    app.reset();
     window.reset();
-    Logger::SetEcho(true);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) app->Step(1 / 60.0f);
+    GameTest::TearDown();
   }
   Picture Shot(const std::string& name) {
     const char* keep = std::getenv("WOBBLE_SCREENSHOT_DIR");
@@ -88,19 +71,10 @@ class RoundScreenshotTest : public ::testing::Test {
     return p;
   }
   std::unique_ptr<Window> window;
-  std::unique_ptr<App> app;
 };
 
 TEST_F(RoundScreenshotTest, CountInOverTheCourseThenTheWinScreen) {
-  PlayLevelDirectly("Test-Level");
-  SceneManager::LoadScene("_GamePlay");
-  for (int i = 0; i < 1000 && !(GameController::Instance() && GameController::Instance()->_CurrentLevel);
-       ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  GameController* gc = GameController::Instance();
-  ASSERT_TRUE(gc && gc->_CurrentLevel);
+  GameController* gc = &LoadLevel("Test-Level");
   gc->StartCounting();
   Frames(20);
   Picture countIn = Shot("round-count-in.png");
