@@ -14,7 +14,7 @@
 #include "platform/physics/joints.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 
 namespace wobble::physics_detail {
 
