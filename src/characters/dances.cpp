@@ -1,4 +1,4 @@
-#include "platform/anim/dances.hpp"
+#include "characters/dances.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -556,5 +556,14 @@ ControllerRef HeroController() {
   c->layers.push_back(std::move(layer));
   return c;
 }
+
+namespace {
+// Templates name the dance controllers; they are there before the first template loads.
+[[maybe_unused]] const bool gRegistered = [] {
+  AnimatorControllers::Register(Controller());
+  AnimatorControllers::Register(HeroController());
+  return true;
+}();
+}  // namespace
 
 }  // namespace wobble::Dances

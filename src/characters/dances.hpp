@@ -9,6 +9,8 @@
 // "Root"). At rest the character faces +z with the arms hanging at its sides and the legs straight; each
 // part's origin is its joint and its axes follow the character's (x right, y up, z forward). The dances
 // turn parts away from the pose they had when the animator first moved them, so any rest pose works.
+//
+// Both controllers are registered by name (AnimatorControllers) at start-up.
 #include <array>
 #include <string>
 #include <string_view>
