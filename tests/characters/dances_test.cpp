@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/body_parts.hpp"
 #include "characters/dances.hpp"
 #include "platform/anim_fixture.hpp"
 
@@ -56,7 +57,7 @@ struct PoseSample {
 
 PoseSample Read(const Rig& r) {
   PoseSample p;
-  for (std::string_view name : Dances::kPartNames)
+  for (std::string_view name : kBodyPartNames)
     p.rotations.push_back(r.parts.at(std::string(name))->localRotation());
   p.root = r.parts.at("Root")->localPosition();
   return p;
