@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/body_parts.hpp"
 #include "platform/math/math.hpp"
 #include "platform/physics/joints.hpp"
 #include "platform/scene/component.hpp"
@@ -16,24 +17,6 @@ namespace wobble {
 class AudioSource;
 class Camera;
 class RigidBody;
-
-// Part indexes, in the order of Velk_Parts and Velk_RBParts.
-enum BodyPart : int {
-  kRoot = 0,
-  kBody = 1,
-  kHead = 2,
-  kUpperRightArm = 3,
-  kLowerRightArm = 4,
-  kUpperLeftArm = 5,
-  kLowerLeftArm = 6,
-  kUpperRightLeg = 7,
-  kLowerRightLeg = 8,
-  kUpperLeftLeg = 9,
-  kLowerLeftLeg = 10,
-  kRightFoot = 11,
-  kLeftFoot = 12,
-  kBodyPartCount = 13,
-};
 
 class VelkController : public Component {
  public:

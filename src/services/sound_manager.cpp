@@ -8,6 +8,7 @@
 #include "platform/runtime/random.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "services/clip_names.hpp"
 
 namespace wobble {
 
@@ -30,8 +31,8 @@ void SoundManager::Awake() {
   if (!LoopSource) LoopSource = MakeSource("LoopSource", true);
   if (!BGMSource) BGMSource = MakeSource("BGMSource", true);
 
-  if (MenuBGMSounds.empty()) MenuBGMSounds = ClipBank::MenuMusic();
-  if (BGMSounds.empty()) BGMSounds = ClipBank::RoundMusic();
+  if (MenuBGMSounds.empty()) MenuBGMSounds = ClipBank::GetAll(ClipNames::kMenuMusic);
+  if (BGMSounds.empty()) BGMSounds = ClipBank::GetAll(ClipNames::kRoundMusic);
   struct Named {
     ClipPtr* field;
     const char* name;

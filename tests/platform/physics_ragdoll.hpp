@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "characters/body_parts.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/joints.hpp"
 #include "platform/physics/layers.hpp"
@@ -17,25 +19,8 @@
 
 namespace wobble::physics_test {
 
-enum Part {
-  kRoot,
-  kBody,
-  kHead,
-  kUpperRightArm,
-  kLowerRightArm,
-  kUpperLeftArm,
-  kLowerLeftArm,
-  kUpperRightLeg,
-  kLowerRightLeg,
-  kUpperLeftLeg,
-  kLowerLeftLeg,
-  kRightFoot,
-  kLeftFoot,
-  kPartCount
-};
-
+// In body-part order.
 struct PartShape {
-  const char* name;
   int connected;  // part index, or -1 for the world
   enum Shape { kBox, kCapsule, kSphere } shape;
   Vec3 position;  // above the feet
@@ -46,85 +31,40 @@ struct PartShape {
 };
 
 // +x is the character's right.
-inline const std::array<PartShape, kPartCount>& Parts() {
-  static const std::array<PartShape, kPartCount> parts = {{
-      {"Root", -1, PartShape::kBox, {0, 0.9f, 0}, {0.5f, 0.28f, 0.32f}, 5, 5000, {0, 0, 0}},
-      {"Body", kRoot, PartShape::kCapsule, {0, 1.36f, 0}, {0.28f, 0.72f, 0}, 5, 1500, {0, -0.36f, 0}},
-      {"Head", kBody, PartShape::kSphere, {0, 1.92f, 0}, {0.22f, 0, 0}, 4, 500, {0, -0.2f, 0}},
-      {"UpperRightArm",
-       kBody,
-       PartShape::kCapsule,
-       {0.42f, 1.45f, 0},
-       {0.09f, 0.4f, 0},
-       2,
-       500,
-       {0, 0.2f, 0}},
-      {"LowerRightArm",
-       kUpperRightArm,
-       PartShape::kCapsule,
-       {0.42f, 1.1f, 0},
-       {0.08f, 0.36f, 0},
-       1.5f,
-       500,
-       {0, 0.18f, 0}},
-      {"UpperLeftArm",
-       kBody,
-       PartShape::kCapsule,
-       {-0.42f, 1.45f, 0},
-       {0.09f, 0.4f, 0},
-       2,
-       500,
-       {0, 0.2f, 0}},
-      {"LowerLeftArm",
-       kUpperLeftArm,
-       PartShape::kCapsule,
-       {-0.42f, 1.1f, 0},
-       {0.08f, 0.36f, 0},
-       1.5f,
-       500,
-       {0, 0.18f, 0}},
-      {"UpperRightLeg",
-       kRoot,
-       PartShape::kCapsule,
-       {0.16f, 0.71f, 0},
-       {0.13f, 0.42f, 0},
-       3.5f,
-       500,
-       {0, 0.21f, 0}},
-      {"LowerRightLeg",
-       kUpperRightLeg,
-       PartShape::kCapsule,
-       {0.16f, 0.32f, 0},
-       {0.11f, 0.4f, 0},
-       2.5f,
-       500,
-       {0, 0.2f, 0}},
-      {"UpperLeftLeg",
-       kRoot,
-       PartShape::kCapsule,
-       {-0.16f, 0.71f, 0},
-       {0.13f, 0.42f, 0},
-       3.5f,
-       500,
-       {0, 0.21f, 0}},
-      {"LowerLeftLeg",
-       kUpperLeftLeg,
-       PartShape::kCapsule,
-       {-0.16f, 0.32f, 0},
-       {0.11f, 0.4f, 0},
-       2.5f,
-       500,
-       {0, 0.2f, 0}},
-      {"RightFoot",
-       kLowerRightLeg,
+inline const std::array<PartShape, kBodyPartCount>& Parts() {
+  static const std::array<PartShape, kBodyPartCount> parts = {{
+      // Root
+      {-1, PartShape::kBox, {0, 0.9f, 0}, {0.5f, 0.28f, 0.32f}, 5, 5000, {0, 0, 0}},
+      // Body
+      {kRoot, PartShape::kCapsule, {0, 1.36f, 0}, {0.28f, 0.72f, 0}, 5, 1500, {0, -0.36f, 0}},
+      // Head
+      {kBody, PartShape::kSphere, {0, 1.92f, 0}, {0.22f, 0, 0}, 4, 500, {0, -0.2f, 0}},
+      // UpperRightArm
+      {kBody, PartShape::kCapsule, {0.42f, 1.45f, 0}, {0.09f, 0.4f, 0}, 2, 500, {0, 0.2f, 0}},
+      // LowerRightArm
+      {kUpperRightArm, PartShape::kCapsule, {0.42f, 1.1f, 0}, {0.08f, 0.36f, 0}, 1.5f, 500, {0, 0.18f, 0}},
+      // UpperLeftArm
+      {kBody, PartShape::kCapsule, {-0.42f, 1.45f, 0}, {0.09f, 0.4f, 0}, 2, 500, {0, 0.2f, 0}},
+      // LowerLeftArm
+      {kUpperLeftArm, PartShape::kCapsule, {-0.42f, 1.1f, 0}, {0.08f, 0.36f, 0}, 1.5f, 500, {0, 0.18f, 0}},
+      // UpperRightLeg
+      {kRoot, PartShape::kCapsule, {0.16f, 0.71f, 0}, {0.13f, 0.42f, 0}, 3.5f, 500, {0, 0.21f, 0}},
+      // LowerRightLeg
+      {kUpperRightLeg, PartShape::kCapsule, {0.16f, 0.32f, 0}, {0.11f, 0.4f, 0}, 2.5f, 500, {0, 0.2f, 0}},
+      // UpperLeftLeg
+      {kRoot, PartShape::kCapsule, {-0.16f, 0.71f, 0}, {0.13f, 0.42f, 0}, 3.5f, 500, {0, 0.21f, 0}},
+      // LowerLeftLeg
+      {kUpperLeftLeg, PartShape::kCapsule, {-0.16f, 0.32f, 0}, {0.11f, 0.4f, 0}, 2.5f, 500, {0, 0.2f, 0}},
+      // RightFoot
+      {kLowerRightLeg,
        PartShape::kBox,
        {0.16f, 0.06f, 0.06f},
        {0.24f, 0.12f, 0.36f},
        1,
        500,
        {0, 0.06f, -0.06f}},
-      {"LeftFoot",
-       kLowerLeftLeg,
+      // LeftFoot
+      {kLowerLeftLeg,
        PartShape::kBox,
        {-0.16f, 0.06f, 0.06f},
        {0.24f, 0.12f, 0.36f},
@@ -137,14 +77,14 @@ inline const std::array<PartShape, kPartCount>& Parts() {
 
 struct Ragdoll {
   SceneObject* character = nullptr;
-  std::array<SceneObject*, kPartCount> parts{};
-  std::array<RigidBody*, kPartCount> bodies{};
-  std::array<ConfigurableJoint*, kPartCount> joints{};
+  std::array<SceneObject*, kBodyPartCount> parts{};
+  std::array<RigidBody*, kBodyPartCount> bodies{};
+  std::array<ConfigurableJoint*, kBodyPartCount> joints{};
   float standingRootHeight = 0;
 
   // A spring for every joint (the limp setting), or the standing springs when spring < 0.
   void SetDrives(float spring) {
-    for (int i = 0; i < kPartCount; ++i) {
+    for (int i = 0; i < kBodyPartCount; ++i) {
       const JointDrive d{spring < 0 ? Parts()[i].spring : spring, 0};
       joints[i]->SetAngularXDrive(d);
       joints[i]->SetAngularYZDrive(d);
@@ -153,12 +93,12 @@ struct Ragdoll {
   // The largest distance between the two sides of a joint whose linear motion is locked.
   float MaxStretch() const {
     float worst = 0;
-    for (int i = 1; i < kPartCount; ++i) worst = std::max(worst, joints[i]->AnchorSeparation());
+    for (int i = 1; i < kBodyPartCount; ++i) worst = std::max(worst, joints[i]->AnchorSeparation());
     return worst;
   }
   int StretchedOver(float limit) const {
     int n = 0;
-    for (int i = 1; i < kPartCount; ++i) n += joints[i]->AnchorSeparation() > limit ? 1 : 0;
+    for (int i = 1; i < kBodyPartCount; ++i) n += joints[i]->AnchorSeparation() > limit ? 1 : 0;
     return n;
   }
   float RootTilt() const { return Math::Angle(parts[kRoot]->transform().up(), Vec3(0, 1, 0)); }
@@ -193,9 +133,9 @@ inline Ragdoll MakeRagdoll(const Vec3& feet, int layer = Layers::kBot) {
   r.character->transform().SetPosition(feet);
   const auto& shapes = Parts();
   std::vector<Collider*> colliders;
-  for (int i = 0; i < kPartCount; ++i) {
+  for (int i = 0; i < kBodyPartCount; ++i) {
     const PartShape& s = shapes[i];
-    SceneObject* o = SceneObject::Create(s.name, &r.character->transform());
+    SceneObject* o = SceneObject::Create(std::string(kBodyPartNames[i]), &r.character->transform());
     o->SetLayer(layer);
     o->transform().SetLocalPosition(s.position);
     Collider* c = nullptr;
@@ -221,7 +161,7 @@ inline Ragdoll MakeRagdoll(const Vec3& feet, int layer = Layers::kBot) {
     r.parts[i] = o;
     r.bodies[i] = rb;
   }
-  for (int i = 0; i < kPartCount; ++i) {
+  for (int i = 0; i < kBodyPartCount; ++i) {
     const PartShape& s = shapes[i];
     auto* j = r.parts[i]->AddComponent<ConfigurableJoint>();
     j->anchor = s.anchor;

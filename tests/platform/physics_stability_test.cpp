@@ -61,7 +61,7 @@ TEST_F(RagdollStabilityTest, PushedAlongAndTurningForAMinuteNobodyFalls) {
       lowest = std::min(lowest, r.RootHeight());
       falls += r.Fallen() ? 1 : 0;
       stretched += r.StretchedOver(0.05f);
-      samples += kPartCount - 1;
+      samples += kBodyPartCount - 1;
     }
   }
   const double share = static_cast<double>(stretched) / static_cast<double>(samples);

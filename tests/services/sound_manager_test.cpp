@@ -9,13 +9,13 @@
 #include "core/prefs_keys.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/audio/clip_bank.hpp"
-#include "platform/audio/clip_names.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/store/preference_store.hpp"
+#include "services/clip_names.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {

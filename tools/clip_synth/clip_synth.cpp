@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/clip_names.hpp"
+#include "platform/audio/clip_bank.hpp"
+#include "services/clip_names.hpp"
 
 namespace {
 
@@ -1139,7 +1140,7 @@ int main(int argc, char** argv) {
     }
     stamp += std::string(name) + " " + std::to_string(buf.size()) + "\n";
   }
-  std::ofstream f(dir / std::string(wobble::ClipNames::kStampFile), std::ios::trunc);
+  std::ofstream f(dir / std::string(wobble::ClipBank::kStampFile), std::ios::trunc);
   f << stamp;
   return f ? 0 : 1;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/anim/dances.hpp"
-#include "platform/anim/ui_clips.hpp"
 #include "platform/runtime/logger.hpp"
 
 namespace wobble {
@@ -59,7 +57,6 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::map<std::string, ControllerRef, std::less<>> controllers;
-  bool builtIns = false;
 };
 
 Registry& R() {
@@ -67,33 +64,18 @@ Registry& R() {
   return r;
 }
 
-void AddLocked(Registry& r, ControllerRef c) {
-  if (!c || c->name.empty()) return;
-  r.controllers[c->name] = std::move(c);
-}
-
-void EnsureBuiltIns(Registry& r) {
-  if (r.builtIns) return;
-  r.builtIns = true;
-  AddLocked(r, Dances::Controller());
-  AddLocked(r, Dances::HeroController());
-  AddLocked(r, UiClips::TransitionOverlayController());
-  AddLocked(r, UiClips::PopInController());
-}
-
 }  // namespace
 
 void Register(ControllerRef controller) {
+  if (!controller || controller->name.empty()) return;
   Registry& r = R();
   std::lock_guard lock(r.mutex);
-  EnsureBuiltIns(r);
-  AddLocked(r, std::move(controller));
+  r.controllers[controller->name] = std::move(controller);
 }
 
 ControllerRef Find(std::string_view name) {
   Registry& r = R();
   std::lock_guard lock(r.mutex);
-  EnsureBuiltIns(r);
   auto it = r.controllers.find(name);
   if (it != r.controllers.end()) return it->second;
   Logger::Info("animator: no controller named \"" + std::string(name) + "\"");

@@ -89,8 +89,8 @@ struct AnimatorController {
 
 using ControllerRef = std::shared_ptr<const AnimatorController>;
 
-// Controllers by name, for templates (Animator's controllerName). The built-in ones ("Dances",
-// "HeroShow", "TransitionOverlay", "PopIn") are there from the first lookup.
+// Controllers by name, for templates (Animator's controllerName). The game registers its own at start-up
+// (the dances, the UI's pop-ins and transitions), before any template asks for them.
 namespace AnimatorControllers {
 void Register(ControllerRef controller);
 ControllerRef Find(std::string_view name);

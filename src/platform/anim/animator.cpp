@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/audio/clip_bank.hpp"
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"

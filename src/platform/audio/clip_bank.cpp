@@ -7,7 +7,6 @@
 #include <string>
 #include <system_error>
 
-#include "platform/audio/clip_names.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
@@ -20,6 +19,7 @@ struct Bank {
   fs::path dir;
   std::map<std::string, ClipPtr, std::less<>> clips;
   std::set<std::string, std::less<>> missing;  // logged once each
+  std::set<std::string, std::less<>> names;    // those it may load
 };
 
 Bank& B() {
@@ -34,21 +34,11 @@ fs::path FindDirectory() {
   if (!ec) {
     for (fs::path p = exe.parent_path(); !p.empty(); p = p.parent_path()) {
       const fs::path candidate = p / "assets" / "audio";
-      if (fs::exists(candidate / ClipNames::kStampFile, ec)) return candidate;
+      if (fs::exists(candidate / kStampFile, ec)) return candidate;
       if (p == p.root_path()) break;
     }
   }
   return Paths::AssetsDir() / "audio";
-}
-
-bool Known(std::string_view name) {
-  for (auto n : ClipNames::kEffects)
-    if (n == name) return true;
-  for (auto n : ClipNames::kMenuMusic)
-    if (n == name) return true;
-  for (auto n : ClipNames::kRoundMusic)
-    if (n == name) return true;
-  return false;
 }
 
 }  // namespace
@@ -68,15 +58,20 @@ void SetDirectory(const fs::path& dir) {
   b.missing.clear();
 }
 
+void AddNames(std::span<const std::string_view> names) {
+  Bank& b = B();
+  std::lock_guard lock(b.mutex);
+  for (std::string_view n : names) b.names.emplace(n);
+}
+
 ClipPtr Get(std::string_view name) {
   const fs::path dir = Directory();
   Bank& b = B();
   std::lock_guard lock(b.mutex);
   if (auto it = b.clips.find(name); it != b.clips.end()) return it->second;
   if (b.missing.count(name)) return nullptr;
-  // Only names the synthesiser writes: a stray name cannot read an arbitrary file.
   ClipPtr clip;
-  if (Known(name)) {
+  if (b.names.count(name)) {
     clip = AudioClip::LoadWav(dir / (std::string(name) + ".wav"), std::string(name));
   } else {
     Logger::Info("audio: no clip named \"" + std::string(name) + "\" in the clip bank");
@@ -93,20 +88,9 @@ bool Has(std::string_view name) {
   return Get(name) != nullptr;
 }
 
-std::vector<std::string_view> EffectNames() {
-  return {ClipNames::kEffects.begin(), ClipNames::kEffects.end()};
-}
-
-std::vector<ClipPtr> MenuMusic() {
+std::vector<ClipPtr> GetAll(std::span<const std::string_view> names) {
   std::vector<ClipPtr> out;
-  for (auto n : ClipNames::kMenuMusic)
-    if (ClipPtr c = Get(n)) out.push_back(c);
-  return out;
-}
-
-std::vector<ClipPtr> RoundMusic() {
-  std::vector<ClipPtr> out;
-  for (auto n : ClipNames::kRoundMusic)
+  for (std::string_view n : names)
     if (ClipPtr c = Get(n)) out.push_back(c);
   return out;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 
 namespace wobble::EventPump {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/input/event_pump.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/input/touch_controls.hpp"
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 

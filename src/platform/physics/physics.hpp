@@ -7,7 +7,7 @@
 
 #include "platform/math/math.hpp"
 #include "platform/physics/layers.hpp"
-#include "platform/scene/object.hpp"
+#include "platform/runtime/object.hpp"
 
 namespace wobble {
 

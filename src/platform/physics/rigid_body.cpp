@@ -7,6 +7,7 @@
 namespace wobble {
 
 using physics_detail::BodyRec;
+using physics_detail::ModeSums;
 using physics_detail::ToBt;
 using physics_detail::ToQuat;
 using physics_detail::ToVec;
@@ -27,6 +28,14 @@ bool Accept(const RigidBody& rb, const Quat& q, const char* what) {
   Logger::Info(std::string("rigid body on \"") + rb.gameObject()->name() + "\": " + what +
                " is not a rotation; ignored");
   return false;
+}
+
+// Forces and torques add up per mode until the next step.
+void Gather(const RigidBody& rb, BodyRec* b, ModeSums BodyRec::*sums, const Vec3& v, ForceMode mode,
+            const char* what) {
+  if (!Accept(rb, v, what) || !b) return;
+  (b->*sums).Add(mode, ToBt(v));
+  b->hasInput = true;
 }
 
 btTransform ObjectPoseOf(const BodyRec& b) {
@@ -147,25 +156,7 @@ Vec3 RigidBody::centerOfMass() const {
 }
 
 void RigidBody::AddForce(const Vec3& f, ForceMode mode) {
-  if (!Accept(*this, f, "force")) return;
-  BodyRec* b = link_.rec;
-  if (!b) return;
-  const btVector3 v = ToBt(f);
-  switch (mode) {
-    case ForceMode::Force:
-      b->force += v;
-      break;
-    case ForceMode::Acceleration:
-      b->acceleration += v;
-      break;
-    case ForceMode::Impulse:
-      b->impulse += v;
-      break;
-    case ForceMode::VelocityChange:
-      b->velocityChange += v;
-      break;
-  }
-  b->hasInput = true;
+  Gather(*this, link_.rec, &BodyRec::force, f, mode, "force");
 }
 
 void RigidBody::AddRelativeForce(const Vec3& f, ForceMode mode) {
@@ -173,25 +164,7 @@ void RigidBody::AddRelativeForce(const Vec3& f, ForceMode mode) {
 }
 
 void RigidBody::AddTorque(const Vec3& t, ForceMode mode) {
-  if (!Accept(*this, t, "torque")) return;
-  BodyRec* b = link_.rec;
-  if (!b) return;
-  const btVector3 v = ToBt(t);
-  switch (mode) {
-    case ForceMode::Force:
-      b->torque += v;
-      break;
-    case ForceMode::Acceleration:
-      b->angularAcceleration += v;
-      break;
-    case ForceMode::Impulse:
-      b->angularImpulse += v;
-      break;
-    case ForceMode::VelocityChange:
-      b->angularVelocityChange += v;
-      break;
-  }
-  b->hasInput = true;
+  Gather(*this, link_.rec, &BodyRec::torque, t, mode, "torque");
 }
 
 void RigidBody::AddRelativeTorque(const Vec3& t, ForceMode mode) {

@@ -376,11 +376,12 @@ void World::PhysicsStep(float step) {
         if (b.hasInput) {
           const btVector3 lf = rb.getLinearFactor(), af = rb.getAngularFactor();
           const btMatrix3x3& invI = rb.getInvInertiaTensorWorld();
-          btVector3 dv = (b.force * (1 / b.mass) + b.acceleration) * h;
-          btVector3 dw = (invI * b.torque + b.angularAcceleration) * h;
+          using M = ModeSums;
+          btVector3 dv = (b.force[M::kForce] * (1 / b.mass) + b.force[M::kAcceleration]) * h;
+          btVector3 dw = (invI * b.torque[M::kForce] + b.torque[M::kAcceleration]) * h;
           if (s == 0) {
-            dv += b.impulse * (1 / b.mass) + b.velocityChange;
-            dw += invI * b.angularImpulse + b.angularVelocityChange;
+            dv += b.force[M::kImpulse] * (1 / b.mass) + b.force[M::kVelocityChange];
+            dw += invI * b.torque[M::kImpulse] + b.torque[M::kVelocityChange];
           }
           rb.setLinearVelocity(rb.getLinearVelocity() + dv * lf);
           rb.setAngularVelocity(rb.getAngularVelocity() + dw * af);
@@ -414,14 +415,8 @@ void World::PhysicsStep(float step) {
       }
   }
   for (auto& b : bodies_) {
-    b->force.setZero();
-    b->acceleration.setZero();
-    b->impulse.setZero();
-    b->velocityChange.setZero();
-    b->torque.setZero();
-    b->angularAcceleration.setZero();
-    b->angularImpulse.setZero();
-    b->angularVelocityChange.setZero();
+    b->force.Clear();
+    b->torque.Clear();
     b->hasInput = false;
   }
   movers_.clear();

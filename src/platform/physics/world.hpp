@@ -14,9 +14,37 @@
 #include "platform/physics/joints.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 
 namespace wobble::physics_detail {
+
+// What the forces (or torques) of each mode add up to until the next step.
+struct ModeSums {
+  enum Slot { kForce, kImpulse, kVelocityChange, kAcceleration, kSlots };
+  btVector3 sum[kSlots] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+
+  // ForceMode's numbers have a gap (Acceleration is 5); -1 for a value outside the enum.
+  static int SlotOf(ForceMode mode) {
+    switch (mode) {
+      case ForceMode::Force:
+        return kForce;
+      case ForceMode::Impulse:
+        return kImpulse;
+      case ForceMode::VelocityChange:
+        return kVelocityChange;
+      case ForceMode::Acceleration:
+        return kAcceleration;
+    }
+    return -1;
+  }
+  const btVector3& operator[](Slot slot) const { return sum[slot]; }
+  void Add(ForceMode mode, const btVector3& v) {
+    if (const int slot = SlotOf(mode); slot >= 0) sum[slot] += v;
+  }
+  void Clear() {
+    for (btVector3& v : sum) v.setZero();
+  }
+};
 
 inline btVector3 ToBt(const Vec3& v) {
   return btVector3(v.x, v.y, v.z);
@@ -105,9 +133,7 @@ struct BodyRec {
   btVector3 unitInertia{1, 1, 1};  // principal inertia for a mass of 1
   // Input gathered between steps: forces and accelerations act over the step, impulses and velocity
   // changes at its start.
-  btVector3 force{0, 0, 0}, acceleration{0, 0, 0}, impulse{0, 0, 0}, velocityChange{0, 0, 0};
-  btVector3 torque{0, 0, 0}, angularAcceleration{0, 0, 0}, angularImpulse{0, 0, 0},
-      angularVelocityChange{0, 0, 0};
+  ModeSums force, torque;
   bool hasInput = false;
   bool hasMovePosition = false, hasMoveRotation = false;
   Vec3 movePosition{0};

@@ -11,7 +11,7 @@
 #include "platform/render/quality.hpp"
 #include "platform/render/render_frame.hpp"
 #include "platform/render/window.hpp"
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 
 namespace wobble {

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
 #include "platform/runtime/tasks.hpp"
 #include "platform/runtime/time.hpp"
-#include "platform/scene/engine.hpp"
 
 namespace wobble {
 namespace {
@@ -28,6 +28,23 @@ template <class Fn>
 void ForEachSystem(Fn&& fn) {
   auto copy = Systems();
   for (auto& e : copy) fn(*e.system);
+}
+
+// In order, and systems that register while others reset (the scene's last notices may start a tween or
+// touch the physics) are reset as well.
+void ResetSystems() {
+  std::vector<FrameSystem*> done;
+  for (;;) {
+    FrameSystem* next = nullptr;
+    for (const SystemEntry& e : Systems())
+      if (std::find(done.begin(), done.end(), e.system) == done.end()) {
+        next = e.system;
+        break;
+      }
+    if (!next) return;
+    done.push_back(next);
+    next->Reset();
+  }
 }
 
 std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
@@ -56,16 +73,14 @@ void Remove(FrameSystem* system) {
 App::App(AppOptions options) : options_(options) {
   if (gCurrent) Logger::Info("a second App replaces the first");
   gCurrent = this;
-  Engine::Reset();
-  ForEachSystem([](FrameSystem& s) { s.Reset(); });
+  ResetSystems();
   Time::Reset();
   Time::virtualClock_ = options.virtualClock;
   gStart = std::chrono::steady_clock::now();
 }
 
 App::~App() {
-  Engine::Reset();
-  ForEachSystem([](FrameSystem& s) { s.Reset(); });
+  ResetSystems();
   MainThread::Pump();
   Time::Reset();
   if (gCurrent == this) gCurrent = nullptr;
@@ -85,7 +100,7 @@ void App::Step(float dt) {
 
   MainThread::Pump();
   ForEachSystem([](FrameSystem& s) { s.BeginFrame(); });
-  Engine::RunPendingStarts();
+  ForEachSystem([](FrameSystem& s) { s.RunPendingStarts(); });
 
   // Fixed steps: as many as the scaled time owes, none while the time scale is 0.
   accumulator_ += Time::deltaTime_;
@@ -95,24 +110,23 @@ void App::Step(float dt) {
     Time::inFixedStep_ = true;
     Time::fixedTime_ += kStep;
     Time::fixedStepCount_++;
-    Engine::RunFixedUpdates();
+    ForEachSystem([](FrameSystem& s) { s.FixedUpdate(); });
     ForEachSystem([](FrameSystem& s) { s.PhysicsStep(Time::kFixedDeltaTime); });
     Scheduler::RunRoutines(RoutineWait::kFixedUpdate);
     Time::inFixedStep_ = false;
   }
   if (accumulator_ < 0) accumulator_ = 0;
 
-  Engine::RunPendingStarts();
-  Engine::RunUpdates();
+  ForEachSystem([](FrameSystem& s) { s.RunPendingStarts(); });
+  ForEachSystem([](FrameSystem& s) { s.Update(); });
   Scheduler::RunRoutines(RoutineWait::kSeconds);
   Scheduler::RunInvokes();
   const float delta = Time::deltaTime_, unscaled = Time::unscaledDeltaTime_;
   ForEachSystem([&](FrameSystem& s) { s.AfterUpdate(delta, unscaled); });
-  Engine::RunLateUpdates();
+  ForEachSystem([](FrameSystem& s) { s.LateUpdate(); });
   ForEachSystem([](FrameSystem& s) { s.Draw(); });
   Scheduler::RunRoutines(RoutineWait::kEndOfFrame);
-  Engine::FlushDestroyed();
-  Engine::AdvanceSceneLoads();
+  ForEachSystem([](FrameSystem& s) { s.EndFrame(); });
 }
 
 void App::Run(int64_t maxFrames) {

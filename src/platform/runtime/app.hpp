@@ -5,24 +5,6 @@
 
 namespace wobble {
 
-// A layer of the engine that takes part in every frame (input, physics, tweens, drawing). Systems add
-// themselves when they are first used and are told to reset when an App starts or ends.
-class FrameSystem {
- public:
-  virtual ~FrameSystem() = default;
-  virtual void BeginFrame() {}                 // input
-  virtual void PhysicsStep(float /*step*/) {}  // inside each fixed step, after fixed updates
-  virtual void AfterUpdate(float /*dt*/, float /*unscaledDt*/) {}  // tweens
-  virtual void Draw() {}
-  virtual void Reset() {}
-};
-
-namespace FrameSystems {
-// Lower order runs first within a phase.
-void Add(FrameSystem* system, int order);
-void Remove(FrameSystem* system);
-}  // namespace FrameSystems
-
 struct AppOptions {
   bool virtualClock = true;  // each frame lasts exactly 1 / target frame rate (or 1/60)
 };

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "platform/runtime/logger.hpp"
+#include "platform/runtime/object.hpp"
 #include "platform/runtime/scheduler.hpp"
 #include "platform/runtime/time.hpp"
-#include "platform/scene/component.hpp"
 
 namespace wobble {
 namespace {
 
 struct RoutineEntry {
   RoutineId id;
-  Ref<Component> owner;
+  Ref<Object> owner;
   bool hasOwner;
   Routine::Handle handle;
   std::shared_ptr<bool> done;
@@ -24,8 +24,8 @@ struct RoutineEntry {
 };
 
 struct InvokeEntry {
-  Ref<Component> owner;
-  const Component* ownerKey;
+  Ref<Object> owner;
+  const Object* ownerKey;
   std::string key;
   std::function<void()> fn;
   double at;
@@ -83,7 +83,7 @@ bool Due(const RoutineWait& w, RoutineWait::Kind phase) {
   return false;
 }
 
-RoutineId StartEntry(Routine::Handle h, Component* owner) {
+RoutineId StartEntry(Routine::Handle h, Object* owner) {
   auto& st = S();
   auto entry = std::make_unique<RoutineEntry>();
   entry->id = st.nextId++;
@@ -149,7 +149,7 @@ bool Routine::ChildAwaiter::await_ready() const noexcept {
 }
 
 void Routine::ChildAwaiter::await_suspend(Handle parent) {
-  Component* owner = parent.promise().owner;
+  Object* owner = parent.promise().owner;
   const RoutineId id = StartEntry(child, owner);
   std::shared_ptr<bool> flag;
   for (auto& e : S().routines)
@@ -212,57 +212,41 @@ size_t RunningCount() {
 }
 }  // namespace Routines
 
-// ---------------------------------------------------------------- Component routines and delayed calls
+// ---------------------------------------------------------------- the scheduler
 
-RoutineId Component::StartCoroutine(Routine routine) {
-  if (!routine.valid()) return 0;
-  if (!owner_ || !owner_->activeInHierarchy()) {
-    Logger::Info("Coroutine couldn't be started because the the game object '" +
-                 (owner_ ? owner_->name() : "") + "' is inactive!");
-    return 0;
-  }
-  return StartEntry(routine.Release(), this);
+namespace Scheduler {
+
+RoutineId StartRoutine(Routine::Handle handle, Object* owner) {
+  return StartEntry(handle, owner);
 }
 
-void Component::StopCoroutine(RoutineId id) {
+void StopRoutine(RoutineId id, const Object* owner) {
   for (auto& e : S().routines)
-    if (e->id == id && e->hasOwner && e->owner.get() == this) StopEntry(*e);
+    if (e->id == id && e->hasOwner && e->owner.get() == owner) StopEntry(*e);
 }
 
-void Component::StopAllCoroutines() {
-  Scheduler::StopRoutinesOf(this);
-}
-
-void Component::ScheduleInvoke(std::string key, std::function<void()> fn, float delay, float repeat) {
-  S().invokes.push_back(InvokeEntry{Ref<Component>(this), this, std::move(key), std::move(fn),
+void ScheduleInvoke(Object* owner, std::string key, std::function<void()> fn, float delay, float repeat) {
+  S().invokes.push_back(InvokeEntry{Ref<Object>(owner), owner, std::move(key), std::move(fn),
                                     Time::timeAsDouble() + std::max(0.0f, delay), repeat,
                                     Time::frameCount()});
 }
 
-void Component::CancelInvokeKey(const std::string& key) {
+void CancelInvoke(const Object* owner, const std::string& key) {
   for (auto& i : S().invokes)
-    if (i.ownerKey == this && i.key == key) i.cancelled = true;
+    if (i.ownerKey == owner && i.key == key) i.cancelled = true;
 }
 
-bool Component::IsInvokingKey(const std::string& key) const {
+bool IsInvoking(const Object* owner, const std::string& key) {
   for (auto& i : S().invokes)
-    if (!i.cancelled && i.ownerKey == this && i.key == key && i.owner) return true;
+    if (!i.cancelled && i.ownerKey == owner && i.key == key && i.owner) return true;
   return false;
 }
 
-void Component::CancelInvoke() {
-  Scheduler::CancelInvokesOf(this);
-}
-
-bool Component::IsInvoking() const {
+bool IsInvoking(const Object* owner) {
   for (auto& i : S().invokes)
-    if (!i.cancelled && i.ownerKey == this && i.owner) return true;
+    if (!i.cancelled && i.ownerKey == owner && i.owner) return true;
   return false;
 }
-
-// ---------------------------------------------------------------- the scheduler
-
-namespace Scheduler {
 
 void RunRoutines(RoutineWait::Kind phase) {
   auto& st = S();
@@ -310,14 +294,14 @@ void RunInvokes() {
       st.invokes.end());
 }
 
-void StopRoutinesOf(const Component* owner) {
+void StopRoutinesOf(const Object* owner) {
   // Index loop: a stopped routine's locals may start others while they are destroyed.
   auto& routines = S().routines;
   for (size_t i = 0; i < routines.size(); ++i)
     if (routines[i]->hasOwner && routines[i]->owner.get() == owner) StopEntry(*routines[i]);
 }
 
-void CancelInvokesOf(const Component* owner) {
+void CancelInvokesOf(const Object* owner) {
   for (auto& i : S().invokes)
     if (i.ownerKey == owner) i.cancelled = true;
 }

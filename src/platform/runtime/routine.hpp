@@ -10,7 +10,7 @@
 
 namespace wobble {
 
-class Component;
+class Object;
 using RoutineId = uint64_t;
 
 struct RoutineWait {
@@ -26,7 +26,7 @@ class Routine {
  public:
   struct promise_type {
     RoutineWait wait;
-    Component* owner = nullptr;
+    Object* owner = nullptr;  // the component that started it; null for engine-level routines
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

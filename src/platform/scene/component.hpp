@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/object.hpp"
 #include "platform/runtime/routine.hpp"
-#include "platform/scene/object.hpp"
 
 namespace wobble {
 

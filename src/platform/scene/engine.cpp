@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
 #include "platform/runtime/time.hpp"
@@ -469,6 +471,31 @@ void Engine::Reset() {
   st.loadedSubscribers.clear();
   Scheduler::Reset();
 }
+
+namespace {
+
+// The scene's share of each frame. It comes first of all systems, so that a reset unloads the scenes, with
+// their notices, before the others clear their state.
+class SceneFrames final : public FrameSystem {
+ public:
+  void RunPendingStarts() override { Engine::RunPendingStarts(); }
+  void FixedUpdate() override { Engine::RunFixedUpdates(); }
+  void Update() override { Engine::RunUpdates(); }
+  void LateUpdate() override { Engine::RunLateUpdates(); }
+  void EndFrame() override {
+    Engine::FlushDestroyed();
+    Engine::AdvanceSceneLoads();
+  }
+  void Reset() override { Engine::Reset(); }
+};
+
+SceneFrames gSceneFrames;
+[[maybe_unused]] const bool gSceneFramesAdded = [] {
+  FrameSystems::Add(&gSceneFrames, std::numeric_limits<int>::min());
+  return true;
+}();
+
+}  // namespace
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 Scene::~Scene() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's bookkeeping behind scene objects and components: who gets per-frame calls, pending starts,
-// pending destruction, the loaded scenes. The main loop (App) drives the phases.
+// pending destruction, the loaded scenes. The main loop (App) drives the phases through a FrameSystem of
+// the scene (engine.cpp).
 #include <functional>
 #include <memory>
 #include <string>

@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/math/math.hpp"
+#include "platform/runtime/object.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/component_type.hpp"
-#include "platform/scene/object.hpp"
 
 namespace wobble {
 

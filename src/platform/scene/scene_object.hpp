@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/object.hpp"
 #include "platform/scene/component_type.hpp"
-#include "platform/scene/object.hpp"
 #include "platform/scene/transform.hpp"
 
 namespace wobble {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 #include "platform/runtime/tasks.hpp"

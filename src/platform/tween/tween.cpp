@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
-#include "platform/scene/object.hpp"
+#include "platform/runtime/object.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/tween/tween_internal.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/math/math.hpp"
-#include "platform/scene/object.hpp"
+#include "platform/runtime/object.hpp"
 
 namespace wobble {
 class SceneObject;

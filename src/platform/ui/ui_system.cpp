@@ -4,7 +4,7 @@
 
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
-#include "platform/runtime/app.hpp"
+#include "platform/runtime/frame_system.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/event_system.hpp"

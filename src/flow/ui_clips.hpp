@@ -1,6 +1,6 @@
 #pragma once
 // Animator controllers of the UI: the transition overlay and panel pop-ins. They play on unscaled time, so
-// they run through pauses.
+// they run through pauses. Both are registered by name (AnimatorControllers) at start-up.
 //
 // "TransitionOverlay" (layer 0), over an overlay object with the children "Cover" (the full-screen panel)
 // and "GatheringPanel" (the player-count panel), and two floats the overlay binds to their canvas groups'

@@ -5,25 +5,19 @@
 // Dance numbers as the shop and podium use them: 0 idle, 1 the tutorial's reward dance, 2..17 the podium and
 // shop dances, -10 the losing gesture. Their states are "Idle", "Dance1" .. "Dance17" and "Lose".
 //
-// The rig: parts named as below, found anywhere below the animator (or the animator's object itself for
-// "Root"). At rest the character faces +z with the arms hanging at its sides and the legs straight; each
-// part's origin is its joint and its axes follow the character's (x right, y up, z forward). The dances
-// turn parts away from the pose they had when the animator first moved them, so any rest pose works.
-#include <array>
+// The rig: parts named as in characters/body_parts.hpp, found anywhere below the animator (or the animator's
+// object itself for "Root"). At rest the character faces +z with the arms hanging at its sides and the legs
+// straight; each part's origin is its joint and its axes follow the character's (x right, y up, z forward).
+// The dances turn parts away from the pose they had when the animator first moved them, so any rest pose
+// works.
+//
+// Both controllers are registered by name (AnimatorControllers) at start-up.
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/anim/anim_clip.hpp"
 
 namespace wobble::Dances {
-
-// In body-part index order (0..12).
-inline constexpr std::array<std::string_view, 13> kPartNames{
-    "Root",         "Body",         "Head",          "UpperRightArm", "LowerRightArm",
-    "UpperLeftArm", "LowerLeftArm", "UpperRightLeg", "LowerRightLeg", "UpperLeftLeg",
-    "LowerLeftLeg", "RightFoot",    "LeftFoot",
-};
 
 inline constexpr int kIdle = 0;
 inline constexpr int kTutorialReward = 1;

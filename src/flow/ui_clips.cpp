@@ -1,4 +1,4 @@
-#include "platform/anim/ui_clips.hpp"
+#include "flow/ui_clips.hpp"
 
 #include <memory>
 
@@ -69,5 +69,14 @@ ControllerRef PopInController() {
   c->layers.push_back(std::move(layer));
   return c;
 }
+
+namespace {
+// The overlay and panels find their controllers by name.
+[[maybe_unused]] const bool gRegistered = [] {
+  AnimatorControllers::Register(TransitionOverlayController());
+  AnimatorControllers::Register(PopInController());
+  return true;
+}();
+}  // namespace
 
 }  // namespace wobble::UiClips

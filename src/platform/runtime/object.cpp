@@ -1,4 +1,4 @@
-#include "platform/scene/object.hpp"
+#include "platform/runtime/object.hpp"
 
 namespace wobble {
 namespace detail {

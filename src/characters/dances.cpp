@@ -1,37 +1,23 @@
-#include "platform/anim/dances.hpp"
+#include "characters/dances.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 
+#include "characters/body_parts.hpp"
+
 namespace wobble::Dances {
 namespace {
-
-enum Part {
-  kRoot,
-  kBody,
-  kHead,
-  kUpperRightArm,
-  kLowerRightArm,
-  kUpperLeftArm,
-  kLowerLeftArm,
-  kUpperRightLeg,
-  kLowerRightLeg,
-  kUpperLeftLeg,
-  kLowerLeftLeg,
-  kRightFoot,
-  kLeftFoot,
-  kPartCount
-};
 
 // Euler offsets in degrees per part, and the root's move in metres.
 //   arms: z raises the right arm outward (+) and the left arm outward (-); x < 0 swings forward and up;
 //   legs: x < 0 kicks forward, lower legs x > 0 bend the knee; body: x > 0 leans forward, y twists,
 //   z > 0 leans left; head: x > 0 nods down, y turns, z tilts.
 struct Pose {
-  std::array<Vec3, kPartCount> rot{};
+  std::array<Vec3, kBodyPartCount> rot{};
   Vec3 root{0};
 };
 
@@ -68,7 +54,8 @@ Pose Sequence(const std::vector<Pose>& poses, float t, float length, float blend
   const float into = x - static_cast<float>(i);
   const float w = Smooth((into - (1 - blend)) / blend);
   Pose out;
-  for (int k = 0; k < kPartCount; ++k) out.rot[k] = poses[i].rot[k] + (poses[j].rot[k] - poses[i].rot[k]) * w;
+  for (int k = 0; k < kBodyPartCount; ++k)
+    out.rot[k] = poses[i].rot[k] + (poses[j].rot[k] - poses[i].rot[k]) * w;
   out.root = poses[i].root + (poses[j].root - poses[i].root) * w;
   return out;
 }
@@ -107,11 +94,11 @@ ClipRef Make(std::string name, float length, bool loop, DanceFn fn) {
     }
     return cache->pose;
   };
-  for (int part = 0; part < kPartCount; ++part) {
-    clip->AddCurve(std::string(kPartNames[part]), AnimProperty::Rotation, AnimBlend::RelativeToRest,
+  for (int part = 0; part < kBodyPartCount; ++part) {
+    clip->AddCurve(std::string(kBodyPartNames[part]), AnimProperty::Rotation, AnimBlend::RelativeToRest,
                    [pose, part](float t) { return pose(t).rot[part]; });
   }
-  clip->AddCurve(std::string(kPartNames[kRoot]), AnimProperty::Position, AnimBlend::RelativeToRest,
+  clip->AddCurve(std::string(kBodyPartNames[kRoot]), AnimProperty::Position, AnimBlend::RelativeToRest,
                  [pose](float t) { return pose(t).root; });
   return clip;
 }
@@ -556,5 +543,14 @@ ControllerRef HeroController() {
   c->layers.push_back(std::move(layer));
   return c;
 }
+
+namespace {
+// Templates name the dance controllers; they are there before the first template loads.
+[[maybe_unused]] const bool gRegistered = [] {
+  AnimatorControllers::Register(Controller());
+  AnimatorControllers::Register(HeroController());
+  return true;
+}();
+}  // namespace
 
 }  // namespace wobble::Dances

@@ -1,6 +1,6 @@
 #pragma once
-// The names of the generated clips, shared by the clip synthesiser (tools/clip_synth) and the clip bank.
-// Each is a WAV file <name>.wav in the audio folder.
+// The names of the game's generated clips, shared by the clip synthesiser (tools/clip_synth) and the sound
+// manager. Each is a WAV file <name>.wav in the clip bank's folder; clip_names.cpp hands them to the bank.
 #include <array>
 #include <string_view>
 
@@ -15,8 +15,5 @@ inline constexpr std::array<std::string_view, 19> kEffects{
 // Loops of a few bars each, seamless end to start.
 inline constexpr std::array<std::string_view, 2> kMenuMusic{"MenuMusic1", "MenuMusic2"};
 inline constexpr std::array<std::string_view, 3> kRoundMusic{"RoundMusic1", "RoundMusic2", "RoundMusic3"};
-
-// Written last by the synthesiser; the build watches it.
-inline constexpr std::string_view kStampFile = "clips.stamp";
 
 }  // namespace wobble::ClipNames

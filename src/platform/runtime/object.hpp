@@ -1,6 +1,7 @@
 #pragma once
 // Every engine object (scene objects, transforms, components) owns a slot in one table; a Ref<T> names the
-// slot and the generation it saw, so a destroyed object reads as null instead of dangling.
+// slot and the generation it saw, so a destroyed object reads as null instead of dangling. It sits in
+// runtime/ because routines and delayed calls hold their owners this way.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
