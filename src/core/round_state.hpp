@@ -4,7 +4,7 @@
 // there is no round and Current() is null.
 #include <vector>
 
-#include "platform/scene/object.hpp"
+#include "platform/runtime/object.hpp"
 
 namespace wobble {
 
