@@ -47,6 +47,29 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderOfTheMaskedLayersOnly) {
   EXPECT_EQ(all[2].gameObject->name(), "far");
 }
 
+// Floors of any size are hit up to their edges by rays straight down, and by slanted ones.
+TEST_F(PhysicsTest, RaysHitWideFloorsUpToTheirEdges) {
+  for (float width : {10.0f, 1000.0f, 2000.0f, 10000.0f}) {
+    SceneObject* floor = Box("floor", Vec3(0, -0.5f, 0), Vec3(width, 1, width), 0, Layers::kGround);
+    Steps(1);
+    for (float edge : {0.0f, 0.5f, 0.9f, 0.999f})
+      for (const Vec3& dir : {Vec3(0, -1, 0), Math::Normalized(Vec3(0.3f, -1, 0.2f))}) {
+        SCOPED_TRACE("width " + std::to_string(width) + " at " + std::to_string(edge) + " of the half width");
+        const float half = width / 2;
+        const Vec3 aim(edge * half - 0.05f, 0, -edge * half + 0.05f);  // on the top face, off the rounded rim
+        const Vec3 origin = aim - dir * (2.5f / -dir.y);
+        auto hit = Physics::Raycast(origin, dir, 10, 1 << Layers::kGround);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->point.x, aim.x, 1e-3f * std::max(1.0f, half / 100));
+        EXPECT_NEAR(hit->point.y, 0, 1e-3f);
+        EXPECT_NEAR(hit->distance, 2.5f / -dir.y, 1e-3f);
+        EXPECT_NEAR(hit->normal.y, 1, 1e-4f);
+      }
+    Destroy(floor);
+    Steps(1);
+  }
+}
+
 TEST_F(PhysicsTest, RaysSeeShapesBodiesTriggersAndMeshFrontFaces) {
   SceneObject* trigger = Box("trigger", Vec3(0, 0, 3), Vec3(1), 0);
   trigger->GetComponent<BoxCollider>()->isTrigger = true;

@@ -69,45 +69,92 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    bool wanted = false;
     switch (o->getUserIndex()) {
       case kBodyObject:
-        return (static_cast<const BodyRec*>(o->getUserPointer())->layerBits & mask_) != 0;
+        wanted = (static_cast<const BodyRec*>(o->getUserPointer())->layerBits & mask_) != 0;
+        break;
       case kStaticObject:
       case kTriggerObject: {
         const auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
-        if (c->trigger && !hitTriggers_) return false;
-        return (static_cast<int>(1u << c->layer) & mask_) != 0;
+        wanted = (!c->trigger || hitTriggers_) && (static_cast<int>(1u << c->layer) & mask_) != 0;
+        break;
       }
       default:
-        return false;
+        break;
     }
+    // Bullet's convex ray test loses boxes a thousand units wide; boxes are solved exactly here instead.
+    if (wanted && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const_cast<RayCallback*>(this)->RayBox(o);
+      return false;
+    }
+    return wanted;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderRec* c = World::ColliderOf(r.m_collisionObject, child);
-    if (!c || !(static_cast<int>(1u << c->layer) & mask_) || (c->trigger && !hitTriggers_) ||
-        Contains(*c, from_))
-      return m_closestHitFraction;
     const btVector3 normal = normalInWorldSpace
                                  ? r.m_hitNormalLocal
                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (accept_ && !accept_(Math::Normalized(ToVec(normal)))) return m_closestHitFraction;
-    if (all_) {
-      hits.push_back({c, r.m_hitFraction, normal});
-      any = true;
-      return m_closestHitFraction;
-    }
-    if (r.m_hitFraction < m_closestHitFraction || !any) {
-      closest = {c, r.m_hitFraction, normal};
-      any = true;
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-    }
+    Record(r.m_collisionObject, child, r.m_hitFraction, normal);
     return m_closestHitFraction;
   }
 
  private:
+  // The slab test in the box's own frame: where the ray enters it, and the face it enters through.
+  void RayBox(const btCollisionObject* o) {
+    const auto& box = static_cast<const btBoxShape&>(*o->getCollisionShape());
+    const btTransform& pose = o->getWorldTransform();
+    const btVector3 from = pose.invXform(from_), to = pose.invXform(to_);
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 d = to - from;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < SIMD_EPSILON) {
+        if (std::abs(from[i]) > half[i]) return;
+        continue;
+      }
+      btScalar t0 = (-half[i] - from[i]) / d[i], t1 = (half[i] - from[i]) / d[i];
+      btScalar s = -1;
+      if (t0 > t1) {
+        std::swap(t0, t1);
+        s = 1;
+      }
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+        side = s;
+      }
+      leave = std::min(leave, t1);
+      if (enter > leave) return;
+    }
+    if (axis < 0) return;  // the ray starts inside: not reported
+    btVector3 local(0, 0, 0);
+    local[axis] = side;
+    Record(o, -1, enter, pose.getBasis() * local);
+  }
+
+  void Record(const btCollisionObject* o, int child, btScalar fraction, const btVector3& normal) {
+    ColliderRec* c = World::ColliderOf(o, child);
+    if (!c || !(static_cast<int>(1u << c->layer) & mask_) || (c->trigger && !hitTriggers_) ||
+        Contains(*c, from_))
+      return;
+    if (accept_ && !accept_(Math::Normalized(ToVec(normal)))) return;
+    if (all_) {
+      hits.push_back({c, fraction, normal});
+      any = true;
+      return;
+    }
+    if (fraction < m_closestHitFraction || !any) {
+      closest = {c, fraction, normal};
+      any = true;
+      m_closestHitFraction = fraction;
+      m_collisionObject = o;
+    }
+  }
+
   btVector3 from_, to_;
   int mask_;
   bool hitTriggers_, all_;
