@@ -16,6 +16,9 @@ BotHearing* BotHearing::Of(const VelkController& v) {
 
 void FootSurface::FootLanded(VelkController&, FeetContact&, BotHearing*) {}
 void FootSurface::FootResting(const Vec3&) {}
+bool FootSurface::CarriesRider(const VelkController&) const {
+  return false;
+}
 
 CourseFinish* CourseFinish::Current() {
   return gFinish.get();

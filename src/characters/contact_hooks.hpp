@@ -44,6 +44,8 @@ class FootSurface {
   virtual void FootLanded(VelkController& v, FeetContact& foot, BotHearing* bot);
   // Each physics step a foot of a live character rests on it, at the foot's world position.
   virtual void FootResting(const Vec3& foot);
+  // A floor that moves its riders itself gives them none of its own speed.
+  virtual bool CarriesRider(const VelkController& v) const;
 
  protected:
   ~FootSurface() = default;

@@ -9,6 +9,7 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/round_state.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -86,6 +87,7 @@ void FeetContact::OnCollisionEnter(const Collision& c) {
   if (!v || !other) return;
   const Vec3 p = FirstPoint(c, transform().position());
   const bool ground = OnLayer(other, "Ground");
+  if (ground && c.collider) v->FootOnGround(*c.collider, p);
 
   if (ground && !v->isJumping && v->inAir) {
     const bool water = IsWater(*other);
@@ -226,7 +228,10 @@ void FeetContact::DeathInTutorial(VelkController& v, SceneObject& collider) {
 void FeetContact::OnCollisionStay(const Collision& c) {
   VelkController* v = Velk_Player.get();
   SceneObject* other = c.gameObject.get();
-  if (!v || !other || v->_IsDead || !other->CompareTag("SeeSawPlatform")) return;
+  if (!v || !other) return;
+  if (other->layer() == Layers::kGround && c.collider)
+    v->FootOnGround(*c.collider, FirstPoint(c, transform().position()));
+  if (v->_IsDead || !other->CompareTag("SeeSawPlatform")) return;
   if (auto* surface = other->GetComponent<FootSurface>()) surface->FootResting(transform().position());
 }
 

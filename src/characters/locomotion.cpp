@@ -17,8 +17,8 @@ void UpdateWalkRequest(float lr, float fb, bool balanced, WalkRequest& r) {
   }
 }
 
-Vec3 EaseMoveVelocity(const Vec3& v, const Vec3& direction, float moveSpeed) {
-  return Math::Lerp(v, direction * moveSpeed + Vec3(0, v.y, 0), 0.8f);
+Vec3 EaseMoveVelocity(const Vec3& v, const Vec3& direction, float moveSpeed, const Vec3& surface) {
+  return Math::Lerp(v, direction * moveSpeed + Vec3(surface.x, v.y, surface.z), 0.8f);
 }
 
 namespace {
@@ -50,7 +50,7 @@ void VelkController::PlayerMovement() {
     }
     d.y = 0;
     Direction = Math::Normalized(d);
-    v = EaseMoveVelocity(v, Direction, moveSpeed);
+    v = EaseMoveVelocity(v, Direction, moveSpeed, SurfaceVelocity());
     if (skin == SkinVariant::kSlowFall) v.y = Math::Clamp(v.y, -2.0f, 1000.0f);
     root->SetVelocity(v);
     ApplyRequest(lr, fb, balanced, WalkForward, isKeyDown, moveAxisUsed);
@@ -86,7 +86,7 @@ void VelkController::EnemyMovement() {
     if (IsAditionalReverceMovement) d += ReverceForceVector;
     d.y = 0;
     Direction = Math::Normalized(d);
-    root->SetVelocity(EaseMoveVelocity(root->velocity(), Direction, moveSpeed));
+    root->SetVelocity(EaseMoveVelocity(root->velocity(), Direction, moveSpeed, SurfaceVelocity()));
   }
   ApplyRequest(EnemyInput.x, EnemyInput.y, balanced, WalkForward, isKeyDown, moveAxisUsed);
 }

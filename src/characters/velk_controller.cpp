@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "characters/contact_hooks.hpp"
 #include "core/round_state.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/collider.hpp"
@@ -171,12 +172,34 @@ void VelkController::CenterOfMass() {
       Vec3(CenterOfMassPoint.x, total / static_cast<float>(YPosess.size()), CenterOfMassPoint.z));
 }
 
+void VelkController::FootOnGround(Collider& surface, const Vec3& point) {
+  footGround_ = {&surface, point, Time::fixedStepCount()};
+}
+
+bool VelkController::FootResting() const {
+  return footGround_.collider && footGround_.step == Time::fixedStepCount();
+}
+
+Vec3 VelkController::SurfaceVelocity() const {
+  const Surface* under = rayGround_.collider ? &rayGround_ : FootResting() ? &footGround_ : nullptr;
+  if (!under) return Vec3(0);
+  Collider& c = *under->collider;
+  if (const auto* floor = c.gameObject()->GetComponentInParent<FootSurface>(); floor && floor->CarriesRider(*this))
+    return Vec3(0);
+  const Vec3 v = c.GetPointVelocity(under->point);
+  return Vec3(v.x, 0, v.z);
+}
+
 void VelkController::GroundCheck() {
   if (!Root) return;
   const int ground = LayerMask::GetMask("Ground");
   const Vec3 origin = Root->transform().position();
   const Vec3 down(0, -1, 0);
-  const bool hit = Physics::Raycast(origin, down, balanceHeight, ground).has_value();
+  RaycastHit below;
+  const bool rayHit = Physics::Raycast(origin, down, below, balanceHeight, ground);
+  rayGround_ = rayHit ? Surface{below.collider, below.point, 0} : Surface{};
+  // A foot resting on the ground holds the body up over a gap under the hips.
+  const bool hit = rayHit || FootResting();
   if (hit && !inAir && !isJumping && !reachLeftAxisUsed && !reachRightAxisUsed) {
     if (!balanced) {
       stableTimer += Time::deltaTime();
@@ -186,7 +209,7 @@ void VelkController::GroundCheck() {
         balanced = true;
       }
     }
-  } else if (!Physics::Raycast(origin, down, balanceHeight, ground)) {
+  } else if (!hit) {
     balanced = false;
     inAir = true;
   }

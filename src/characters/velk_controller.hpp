@@ -16,6 +16,7 @@ namespace wobble {
 
 class AudioSource;
 class Camera;
+class Collider;
 class RigidBody;
 
 class VelkController : public Component {
@@ -104,6 +105,13 @@ class VelkController : public Component {
   void FixedUpdate() override;
 
   void ActivateRagdoll();  // knock-out: goes limp
+  // A foot touched a Ground surface in this physics step (the feet contacts report it).
+  void FootOnGround(Collider& surface, const Vec3& point);
+  // Whether a foot rested on Ground in the latest physics step.
+  bool FootResting() const;
+  // The horizontal velocity of what the character stands on (the ground ray's surface, else the one a foot
+  // touches); zero on a still floor and on a floor that carries its riders itself.
+  Vec3 SurfaceVelocity() const;
   void PlayerLanded();
   void SetLayerRecursively(SceneObject* object, int layer);
 
@@ -150,6 +158,12 @@ class VelkController : public Component {
   void PitchRootFromTempTrans();
 
   std::vector<Ref<ConfigurableJoint>> joints_;
+  struct Surface {
+    Ref<Collider> collider;
+    Vec3 point{0};
+    uint64_t step = 0;  // the physics step that saw it (feet only)
+  };
+  Surface rayGround_, footGround_;
 };
 
 }  // namespace wobble

@@ -1,5 +1,6 @@
 #include "levels/movers.hpp"
 
+#include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/round_state.hpp"
@@ -93,6 +94,12 @@ void PlatformSpin::Update() {
   const Vec3 axis = transform().forward();
   for (auto& body : BodyRoots)
     if (body && body->position().y < centre.y + 3.5f) body->RotateAround(centre, axis, speed);
+}
+
+bool PlatformSpin::CarriesRider(const VelkController& v) const {
+  for (const auto& body : BodyRoots)
+    if (body && (body.get() == &v.transform() || (v.Root && body.get() == &v.Root->transform()))) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------- back and forth

@@ -3,6 +3,7 @@
 // second, as the courses were tuned that way.
 #include <vector>
 
+#include "characters/contact_hooks.hpp"
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/tween/tween.hpp"
@@ -56,12 +57,14 @@ class PhysicallyRotation : public Component {
   float time = 0;
 };
 
-class PlatformSpin : public Component {
+class PlatformSpin : public Component, public FootSurface {
  public:
   float speed = -3;
   bool CanSpinPlayer = false;
   std::vector<Ref<Transform>> BodyRoots;
   void Update() override;
+  // The riders it turns itself (its BodyRoots) take none of its speed from their feet as well.
+  bool CarriesRider(const VelkController& v) const override;
 };
 
 class SlidingDoor : public Component {

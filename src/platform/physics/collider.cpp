@@ -53,6 +53,14 @@ RigidBody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+Vec3 Collider::GetPointVelocity(const Vec3& worldPoint) const {
+  if (!rec_ || rec_->pending) return Vec3(0);
+  const btRigidBody* moving = rec_->body ? rec_->body->rb.get() : rec_->moved ? rec_->object.get() : nullptr;
+  if (!moving) return Vec3(0);
+  return physics_detail::ToVec(
+      moving->getVelocityInLocalPoint(physics_detail::ToBt(worldPoint) - moving->getCenterOfMassPosition()));
+}
+
 void MeshCollider::SetMesh(std::vector<Vec3> newVertices, std::vector<int> newTriangles) {
   vertices = std::move(newVertices);
   triangles = std::move(newTriangles);

@@ -39,6 +39,9 @@ class Collider : public Component {
   ColliderKind kind() const { return kind_; }
   // The body this collider moves with, or null for a static collider.
   RigidBody* attachedRigidbody() const;
+  // How fast the surface moves at a world point over the last physics step: its body's motion there, the
+  // sweep of a static collider that code moves, or zero.
+  Vec3 GetPointVelocity(const Vec3& worldPoint) const;
   // Identifies the collider in contact pairs; never reused within a run.
   uint32_t pairId() const { return pairId_; }
 
