@@ -4,8 +4,8 @@
 
 #include "characters/hand_contact.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "levels/particles_manager.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/fields.hpp"

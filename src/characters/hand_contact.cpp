@@ -2,11 +2,11 @@
 
 #include "characters/body_impact.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level_manager.hpp"
 #include "levels/tutorial_level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/joints.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene/fields.hpp"

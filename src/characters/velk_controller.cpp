@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "core/layers.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"

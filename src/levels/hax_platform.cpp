@@ -1,8 +1,8 @@
 #include "levels/hax_platform.hpp"
 
+#include "core/layers.hpp"
 #include "core/level_manager.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_fields.hpp"

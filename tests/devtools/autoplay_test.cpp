@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "devtools/autoplay.hpp"
@@ -17,7 +18,6 @@
 #include "levels/tip_toe_level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"

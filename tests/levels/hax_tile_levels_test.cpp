@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/hax_level.hpp"
@@ -15,7 +16,6 @@
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
