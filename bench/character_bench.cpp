@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"

@@ -7,6 +7,7 @@
 #include "bots/bot_targets.hpp"
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/round_state.hpp"

@@ -5,6 +5,7 @@
 #include "characters/contact_hooks.hpp"
 #include "characters/hand_contact.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/logger.hpp"

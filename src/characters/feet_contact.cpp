@@ -6,6 +6,7 @@
 #include "characters/contact_hooks.hpp"
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/round_state.hpp"

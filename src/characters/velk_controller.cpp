@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "characters/contact_hooks.hpp"
+#include "core/layers.hpp"
 #include "core/round_state.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
@@ -184,7 +184,8 @@ Vec3 VelkController::SurfaceVelocity() const {
   const Surface* under = rayGround_.collider ? &rayGround_ : FootResting() ? &footGround_ : nullptr;
   if (!under) return Vec3(0);
   Collider& c = *under->collider;
-  if (const auto* floor = c.gameObject()->GetComponentInParent<FootSurface>(); floor && floor->CarriesRider(*this))
+  if (const auto* floor = c.gameObject()->GetComponentInParent<FootSurface>();
+      floor && floor->CarriesRider(*this))
     return Vec3(0);
   const Vec3 v = c.GetPointVelocity(under->point);
   return Vec3(v.x, 0, v.z);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "levels/door_dash_level.hpp"
 #include "levels/fall_mountain.hpp"
@@ -13,7 +14,6 @@
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/input/input.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/time.hpp"

@@ -7,9 +7,9 @@
 
 #include "characters/hand_contact.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"

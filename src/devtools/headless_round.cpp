@@ -10,10 +10,10 @@
 
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "devtools/autoplay.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"

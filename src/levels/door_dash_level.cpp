@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/layers.hpp"
 #include "core/level_manager.hpp"
 #include "levels/finish_rule.hpp"
 #include "platform/physics/layers.hpp"

@@ -2,11 +2,11 @@
 
 #include "characters/feet_contact.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level_manager.hpp"
 #include "core/round_state.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_fields.hpp"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "characters/id_card.hpp"
+#include "core/layers.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"

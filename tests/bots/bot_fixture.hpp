@@ -7,6 +7,7 @@
 #include "bots/enemy_controller.hpp"
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "platform/physics/layers.hpp"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bots/bot_fixture.hpp"
+#include "core/layers.hpp"
 #include "levels/door_dash_level.hpp"
 #include "levels/gate_crash.hpp"
 #include "levels/movers.hpp"

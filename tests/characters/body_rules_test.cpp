@@ -6,11 +6,11 @@
 
 #include "characters/locomotion.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/joints.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"

@@ -7,12 +7,12 @@
 
 #include "game_fixture.hpp"
 
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/door_dash_level.hpp"
 #include "levels/gate_crash.hpp"
 #include "levels/movers.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"

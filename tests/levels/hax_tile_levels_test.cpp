@@ -9,6 +9,7 @@
 #include "game_fixture.hpp"
 
 #include "characters/velk_controller.hpp"
+#include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "levels/hax_level.hpp"
@@ -16,7 +17,6 @@
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/layers.hpp"
 #include "game_fixture.hpp"
 
 #include "levels/rolling.hpp"

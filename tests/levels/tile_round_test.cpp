@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/layers.hpp"
 #include "core/level_manager.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/runtime/logger.hpp"

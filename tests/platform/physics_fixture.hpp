@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/layers.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/joints.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/runtime/app.hpp"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "characters/body_parts.hpp"
+#include "core/layers.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/joints.hpp"
-#include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene/scene_object.hpp"

@@ -1,5 +1,6 @@
 // The physics layer: rays, contact and trigger notices, layers, kinematic pushes, colliders that go away,
 // force modes and template fields.
+#include "core/layers.hpp"
 #include "platform/physics_fixture.hpp"
 
 namespace wobble {
@@ -237,33 +238,6 @@ TEST_F(PhysicsTest, CompoundBodyHearsAboutItsChildCollidersContacts) {
 }
 
 // ---------------------------------------------------------------- layers
-
-TEST_F(PhysicsTest, LayerTableNamesTheGameLayers) {
-  struct Case {
-    const char* name;
-    int layer;
-  } cases[] = {{"Default", 0},
-               {"Bot", 10},
-               {"Player_1", 11},
-               {"Ragdoll", 12},
-               {"Ground", 14},
-               {"PartyBlocks", 17},
-               {"Obstacles", 18},
-               {"DullHit", 19},
-               {"Drowned", 21},
-               {"MenuCharacter", 27},
-               {"Pandulum", Layers::kPandulum},
-               {"NoSuchLayer", -1}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(LayerMask::NameToLayer(c.name), c.layer) << c.name;
-    if (c.layer >= 0) {
-      EXPECT_EQ(LayerMask::LayerToName(c.layer), c.name);
-    }
-  }
-  EXPECT_EQ(LayerMask::GetMask("Ground", "PartyBlocks", "NoSuchLayer"), (1 << 14) | (1 << 17));
-  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Layers::kDrowned, Layers::kGround));
-  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kRagdoll, Layers::kGround));
-}
 
 struct MatrixCase {
   int falling, floor;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/physics/world.hpp"
 #include "platform/scene/template_document.hpp"
@@ -9,43 +10,25 @@
 namespace wobble {
 namespace {
 
-struct NamedLayer {
-  int layer;
-  std::string_view name;
+bool Valid(int layer) {
+  return layer >= 0 && layer < 32;
+}
+
+struct Table {
+  std::vector<std::pair<int, std::string>> names;
+  std::vector<std::pair<int, int>> ignoredPairs;
 };
 
-// Every named layer of the game. Unnamed numbers are free.
-constexpr NamedLayer kNames[] = {
-    {0, "Default"},
-    {1, "TransparentFX"},
-    {2, "Ignore Raycast"},
-    {4, "Water"},
-    {5, "UI"},
-    {Layers::kBot, "Bot"},
-    {Layers::kPlayer, "Player_1"},
-    {Layers::kRagdoll, "Ragdoll"},
-    {Layers::kGround, "Ground"},
-    {Layers::kPandulum, "Pandulum"},
-    {Layers::kPartyBlocks, "PartyBlocks"},
-    {Layers::kObstacles, "Obstacles"},
-    {Layers::kDullHit, "DullHit"},
-    {Layers::kDrowned, "Drowned"},
-    {Layers::kMenuCharacter, "MenuCharacter"},
-};
-
-// Pairs of layers that pass through each other. Drowned characters sink through the floors and the other
-// characters; everything else collides.
-constexpr std::pair<int, int> kIgnoredPairs[] = {
-    {Layers::kDrowned, Layers::kGround},
-    {Layers::kDrowned, Layers::kBot},
-    {Layers::kDrowned, Layers::kPlayer},
-    {Layers::kDrowned, Layers::kRagdoll},
-};
+Table& T() {
+  static Table t;
+  return t;
+}
 
 std::array<uint32_t, 32> DefaultMatrix() {
   std::array<uint32_t, 32> rows;
   rows.fill(0xffffffffu);
-  for (auto [a, b] : kIgnoredPairs) {
+  for (auto [a, b] : T().ignoredPairs) {
+    if (!Valid(a) || !Valid(b)) continue;
     rows[a] &= ~(1u << b);
     rows[b] &= ~(1u << a);
   }
@@ -67,21 +50,17 @@ int LookUpForTemplates(std::string_view name) {
   return true;
 }();
 
-bool Valid(int layer) {
-  return layer >= 0 && layer < 32;
-}
-
 }  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {
-  for (const auto& n : kNames)
-    if (n.name == name) return n.layer;
+  for (const auto& [layer, n] : T().names)
+    if (n == name) return layer;
   return -1;
 }
 
 std::string LayerMask::LayerToName(int layer) {
-  for (const auto& n : kNames)
-    if (n.layer == layer) return std::string(n.name);
+  for (const auto& [l, n] : T().names)
+    if (l == layer) return n;
   return {};
 }
 
@@ -93,6 +72,14 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 }
 
 namespace Physics {
+
+void SetLayerTable(std::span<const LayerName> names, std::span<const std::pair<int, int>> ignoredPairs) {
+  Table& t = T();
+  t.names.clear();
+  for (const LayerName& n : names) t.names.emplace_back(n.layer, std::string(n.name));
+  t.ignoredPairs.assign(ignoredPairs.begin(), ignoredPairs.end());
+  ResetLayerCollisionMatrix();
+}
 
 void IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!Valid(a) || !Valid(b)) return;
