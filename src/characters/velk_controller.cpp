@@ -19,10 +19,11 @@
 namespace wobble {
 
 namespace {
-constexpr float kGetUpDelay = 0.5f;    // seconds grounded before an unbalanced body stands again
-constexpr int kFallFrames = 16;        // frame steps high above ground before a fall goes limp
-constexpr float kFallHeight = 5;       // what counts as high above ground
-constexpr size_t kHeightSamples = 50;  // the player's centre-of-mass height average
+constexpr float kGetUpDelay = 0.5f;     // seconds grounded before an unbalanced body stands again
+constexpr int kFallFrames = 16;         // frame steps high above ground before a fall goes limp
+constexpr uint64_t kFootRestSteps = 6;  // physics steps (0.12 s) a foot's last touch of the ground holds
+constexpr float kFallHeight = 5;        // what counts as high above ground
+constexpr size_t kHeightSamples = 50;   // the player's centre-of-mass height average
 constexpr float kLimpSpring = 25;
 
 bool IsCharacterLayer(int layer) {
@@ -177,7 +178,8 @@ void VelkController::FootOnGround(Collider& surface, const Vec3& point) {
 }
 
 bool VelkController::FootResting() const {
-  return footGround_.collider && footGround_.step == Time::fixedStepCount();
+  // A quick walk lifts both feet off the ground for a few physics steps now and then.
+  return footGround_.collider && Time::fixedStepCount() - footGround_.step <= kFootRestSteps;
 }
 
 Vec3 VelkController::SurfaceVelocity() const {
@@ -187,7 +189,11 @@ Vec3 VelkController::SurfaceVelocity() const {
   if (const auto* floor = c.gameObject()->GetComponentInParent<FootSurface>();
       floor && floor->CarriesRider(*this))
     return Vec3(0);
-  const Vec3 v = c.GetPointVelocity(under->point);
+  // The spot under the root now: the ground check that found the surface ran a frame ago.
+  Vec3 at = under->point;
+  if (under == &rayGround_ && Root)
+    at = Vec3(Root->transform().position().x, at.y, Root->transform().position().z);
+  const Vec3 v = c.GetPointVelocity(at);
   return Vec3(v.x, 0, v.z);
 }
 

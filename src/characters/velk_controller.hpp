@@ -107,7 +107,7 @@ class VelkController : public Component {
   void ActivateRagdoll();  // knock-out: goes limp
   // A foot touched a Ground surface in this physics step (the feet contacts report it).
   void FootOnGround(Collider& surface, const Vec3& point);
-  // Whether a foot rested on Ground in the latest physics step.
+  // Whether a foot touched Ground in the latest physics steps.
   bool FootResting() const;
   // The horizontal velocity of what the character stands on (the ground ray's surface, else the one a foot
   // touches); zero on a still floor and on a floor that carries its riders itself.
