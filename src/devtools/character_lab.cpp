@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "characters/hand_contact.hpp"
+#include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
+#include "core/level.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
@@ -42,6 +44,8 @@ WOBBLE_REGISTER_COMPONENT(LabCamera, WOBBLE_FIELD(Target))
 namespace {
 
 constexpr float kFrame = 1 / 60.0f;
+constexpr int kPlayerLook = 0;  // the templates' own look
+constexpr int kBotLook = 21;    // red: tells the bot from the blue player, and plays like any look
 
 float Tilt(const SceneObject* part) {
   return Math::Angle(part->transform().up(), Vec3(0, 1, 0));
@@ -51,29 +55,54 @@ float Heading(const Vec3& v) {
   return std::atan2(v.z, v.x) * Math::kRad2Deg;
 }
 
+// A child of on that draws mesh at its local place and scale.
+MeshRenderer* Look(SceneObject* on, MeshKind mesh, const Vec3& at, const Vec3& scale, const Color& color) {
+  SceneObject* o = SceneObject::Create("Look", &on->transform());
+  o->transform().SetLocalPosition(at);
+  o->transform().SetLocalScale(scale);
+  auto* r = o->AddComponent<MeshRenderer>();
+  r->mesh = mesh;
+  r->color = color;
+  return r;
+}
+
+// A box floor on the Ground layer, its collider and look of the given size in its own axes.
+SceneObject* Slab(const char* name, const Vec3& centre, const Vec3& size, const Quat& rotation,
+                  const Color& color) {
+  SceneObject* o = SceneObject::Create(name);
+  o->SetLayer(Layers::kGround);
+  o->transform().SetPositionAndRotation(centre, rotation);
+  o->AddComponent<BoxCollider>()->size = size;
+  Look(o, MeshKind::kBox, Vec3(0), size, color);
+  return o;
+}
+
+// The speeds a round gives its characters: the level's, applied as the round controller applies them.
+void UseRoundSpeeds(VelkController& v) {
+  const Level round;
+  v.moveSpeed = v.useControls ? round.PlayerSpeed : round.EnemySpeed;
+  v.StepDuration = round.FeetSpeed;
+}
+
+// Exactly one look active, as the round dresses its characters.
+void Wear(VelkController& v, int look) {
+  auto* card = v.GetComponent<IdCard>();
+  if (!card || look < 0 || look >= static_cast<int>(card->Skins.size()) || !card->Skins[look]) return;
+  for (size_t k = 0; k < card->Skins.size(); ++k)
+    if (card->Skins[k] && static_cast<int>(k) != look) card->Skins[k]->SetActive(false);
+  card->Skins[look]->SetActive(true);
+}
+
 class Lab {
  public:
   Lab(App& app, const LabOptions& options) : app_(app), options_(options) {
     Input::ClearAxisOverrides();
-    SceneObject* ground = SceneObject::Create("LabGround");
-    ground->SetLayer(Layers::kGround);
-    ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<BoxCollider>()->size = Vec3(400, 1, 400);
-    SceneObject* floor = SceneObject::Create("Look", &ground->transform());
-    floor->transform().SetLocalScale(Vec3(400, 1, 400));
-    auto* r = floor->AddComponent<MeshRenderer>();
-    r->mesh = MeshKind::kBox;
-    r->color = {0.62f, 0.86f, 0.55f, 1};
+    SceneObject* ground =
+        Slab("LabGround", Vec3(0, -0.5f, 0), Vec3(400, 1, 400), Math::Identity(), {0.62f, 0.86f, 0.55f, 1});
     // Stripes across the course so that movement reads on screen.
-    for (int i = -10; i <= 40; ++i) {
-      SceneObject* s = SceneObject::Create("Stripe", &ground->transform());
-      s->transform().SetLocalPosition(Vec3(0, 0.502f, 2.0f * i));
-      s->transform().SetLocalScale(Vec3(400, 0.002f, 0.6f));
-      auto* sr = s->AddComponent<MeshRenderer>();
-      sr->mesh = MeshKind::kBox;
-      sr->color = {0.55f, 0.8f, 0.5f, 1};
-      sr->castShadows = false;
-    }
+    for (int i = -10; i <= 40; ++i)
+      Look(ground, MeshKind::kBox, Vec3(0, 0.502f, 2.0f * i), Vec3(400, 0.002f, 0.6f), {0.55f, 0.8f, 0.5f, 1})
+          ->castShadows = false;
     SceneObject* sun = SceneObject::Create("Sun");
     sun->transform().SetRotation(Math::Euler(50, -30, 0));
     sun->AddComponent<Light>();
@@ -81,6 +110,7 @@ class Lab {
     camera_->SetTag("MainCamera");
     camera_->AddComponent<Camera>();
     camera_->transform().SetPositionAndRotation(Vec3(2.4f, 2.3f, 4.6f), Math::Euler(10, 208, 0));
+    follow_ = camera_->AddComponent<LabCamera>();
     // The player's forward: the course's +z. The picture is taken from the front, by the other camera.
     course_ = SceneObject::Create("CourseCamera");
     course_->AddComponent<Camera>()->SetEnabled(false);
@@ -88,19 +118,27 @@ class Lab {
   Transform& course() { return course_->transform(); }
   ~Lab() { Input::ClearAxisOverrides(); }
 
-  VelkController* Spawn(const char* key, const Vec3& at) {
+  // A whole character of the template at the round's speeds in the given look; null, with one log line,
+  // when the template does not give one.
+  VelkController* Spawn(const char* key, const Vec3& at, int look) {
     std::shared_ptr<Template> t = Templates::LoadNow(key);
-    if (!t) return nullptr;
-    SceneObject* o = t->Instantiate(at, Math::Identity());
-    auto* v = o->GetComponent<VelkController>();
-    if (v && v->useControls && v->COMP) {
-      camera_->AddComponent<LabCamera>()->Target = v->COMP;
+    SceneObject* o = t ? t->Instantiate(at, Math::Identity()) : nullptr;
+    auto* v = o ? o->GetComponent<VelkController>() : nullptr;
+    if (!v || !v->COMP || !v->Root) {
+      Logger::Warning(std::string("character lab: the ") + key + " template did not give a whole character");
+      return nullptr;
+    }
+    UseRoundSpeeds(*v);
+    Wear(*v, look);
+    if (v->useControls) {
+      follow_->Target = v->COMP;
       Frame();  // the body picks the main camera at its start; it steers by the course's instead
       v->cam = course_->GetComponent<Camera>();
       spawnFrameHigh_ = GroundDistance(*v) > 5;
     }
     return v;
   }
+  VelkController* Player(const Vec3& at = Vec3(0)) { return Spawn("Player", at, kPlayerLook); }
 
   void Frame() {
     app_.Step(kFrame);
@@ -147,6 +185,7 @@ class Lab {
   LabOptions options_;
   SceneObject* camera_ = nullptr;
   SceneObject* course_ = nullptr;
+  LabCamera* follow_ = nullptr;
   long long frame_ = 0;
   bool spawnFrameHigh_ = false;
 };
@@ -158,7 +197,7 @@ void Add(LabResult& r, const char* name, bool v) {
   r.figures.emplace_back(name, v);
 }
 
-bool Stand(Lab& lab, VelkController& p, LabResult& r) {
+void Stand(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(0.5f);
   const float startHeight = p.COMP->position().y;
   int frames = 0, balancedFrames = 0, layerChanges = 0, lastLayer = p.Root->layer();
@@ -177,10 +216,9 @@ bool Stand(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "comp_height_start", startHeight);
   Add(r, "comp_height_end", p.COMP->position().y);
   Add(r, "layer_changes", static_cast<double>(layerChanges));
-  return true;
 }
 
-bool Walk(Lab& lab, VelkController& p, LabResult& r) {
+void Walk(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(0.5f);
   const Vec3 forward = Math::Normalized(Math::ProjectOnPlane(lab.course().forward(), {0, 1, 0}));
   const Vec3 start = p.COMP->position();
@@ -203,10 +241,9 @@ bool Walk(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "left_swings", static_cast<double>(left));
   Add(r, "max_tilt_deg", maxTilt);
   Add(r, "fell", fell);
-  return true;
 }
 
-bool Turn(Lab& lab, VelkController& p, LabResult& r) {
+void Turn(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(0.5f);
   Input::SetAxisOverride("Vertical", 1);
   lab.Seconds(2);
@@ -219,10 +256,9 @@ bool Turn(Lab& lab, VelkController& p, LabResult& r) {
   const Vec3 facing = p.Root->transform().forward();
   Add(r, "heading_error_deg", std::abs(Math::DeltaAngle(Heading(facing), Heading(wanted))));
   Add(r, "fell", fell);
-  return true;
 }
 
-bool Jump(Lab& lab, VelkController& p, LabResult& r) {
+void Jump(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(1);
   const float start = p.COMP->position().y;
   float top = start;
@@ -241,10 +277,9 @@ bool Jump(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "rise", top - start);
   Add(r, "landed", landed);
   Add(r, "stood_again", settle >= 0);
-  return true;
 }
 
-bool Dive(Lab& lab, VelkController& p, LabResult& r) {
+void Dive(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(0.5f);
   Input::SetAxisOverride("Vertical", 1);
   lab.Seconds(1);
@@ -270,10 +305,9 @@ bool Dive(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "max_pitch_deg", maxPitch);
   Add(r, "landed", landed);
   Add(r, "got_up_s", up < 0 || landedAt < 0 ? 99.0 : up + 0.1 - landedAt);
-  return true;
 }
 
-bool Knockout(Lab& lab, VelkController& p, LabResult& r) {
+void Knockout(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(1);
   p.ActivateRagdoll();
   bool wasLimp = p.isRagdoll;
@@ -290,10 +324,12 @@ bool Knockout(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "max_tilt_deg", maxTilt);
   Add(r, "root_drop", standing - lowest);
   Add(r, "got_up_s", up < 0 ? 99.0 : up);
-  return true;
 }
 
-bool Fall(Lab& lab, VelkController& p, LabResult& r) {
+bool Fall(Lab& lab, LabResult& r) {
+  VelkController* player = lab.Player(Vec3(0, 8, 0));
+  if (!player) return false;
+  VelkController& p = *player;
   int above = lab.spawnFrameHigh() ? 1 : 0, fallingFrame = p.IsFalling ? above : -1;
   bool wasInAir = false, landed = false;
   float landedAt = -1, t = 0;
@@ -317,7 +353,11 @@ bool Fall(Lab& lab, VelkController& p, LabResult& r) {
   return true;
 }
 
-bool Grab(Lab& lab, VelkController& p, VelkController& bot, LabResult& r) {
+bool Grab(Lab& lab, LabResult& r) {
+  VelkController* player = lab.Player();
+  VelkController* other = player ? lab.Spawn("Bot", Vec3(0, 0, 2.2f), kBotLook) : nullptr;
+  if (!other) return false;
+  VelkController &p = *player, &bot = *other;
   lab.Seconds(0.5f);
   std::vector<HandContact*> hands = p.gameObject()->GetComponentsInChildren<HandContact>(true);
   auto holding = [&] {
@@ -347,6 +387,24 @@ bool Grab(Lab& lab, VelkController& p, VelkController& bot, LabResult& r) {
   return true;
 }
 
+// A scenario of the player alone, standing at the origin.
+template <void (*F)(Lab&, VelkController&, LabResult&)>
+bool Alone(Lab& lab, LabResult& r) {
+  VelkController* p = lab.Player();
+  if (p) F(lab, *p, r);
+  return p != nullptr;
+}
+
+struct Scenario {
+  const char* name;
+  bool (*run)(Lab&, LabResult&);  // false when a character could not be made
+};
+
+constexpr Scenario kScenarios[] = {
+    {"stand", Alone<Stand>}, {"walk", Alone<Walk>},         {"turn", Alone<Turn>}, {"jump", Alone<Jump>},
+    {"dive", Alone<Dive>},   {"knockout", Alone<Knockout>}, {"fall", Fall},        {"grab", Grab},
+};
+
 }  // namespace
 
 double LabResult::Number(std::string_view name) const {
@@ -374,43 +432,27 @@ std::string LabResult::Json() const {
 }
 
 const std::vector<std::string>& LabScenarios() {
-  static const std::vector<std::string> names = {"stand", "walk",     "turn", "jump",
-                                                 "dive",  "knockout", "fall", "grab"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const Scenario& s : kScenarios) n.emplace_back(s.name);
+    return n;
+  }();
   return names;
 }
 
 std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, const LabOptions& options) {
-  bool known = false;
-  for (const auto& n : LabScenarios()) known = known || n == scenario;
-  if (!known) {
+  const Scenario* chosen = nullptr;
+  for (const Scenario& s : kScenarios)
+    if (s.name == scenario) chosen = &s;
+  if (!chosen) {
     Logger::Warning("character lab: no scenario named \"" + std::string(scenario) + "\"");
     return std::nullopt;
   }
   Random::InitState(options.seed);
   Lab lab(app, options);
-  const bool fall = scenario == "fall";
-  VelkController* player = lab.Spawn("Player", Vec3(0, fall ? 8.0f : 0.0f, 0));
-  if (!player || !player->COMP || !player->Root) {
-    Logger::Warning("character lab: the Player template did not give a whole character");
-    return std::nullopt;
-  }
   LabResult r;
   r.scenario = std::string(scenario);
-  if (scenario == "stand") Stand(lab, *player, r);
-  if (scenario == "walk") Walk(lab, *player, r);
-  if (scenario == "turn") Turn(lab, *player, r);
-  if (scenario == "jump") Jump(lab, *player, r);
-  if (scenario == "dive") Dive(lab, *player, r);
-  if (scenario == "knockout") Knockout(lab, *player, r);
-  if (fall) Fall(lab, *player, r);
-  if (scenario == "grab") {
-    VelkController* bot = lab.Spawn("Bot", Vec3(0, 0, 2.2f));
-    if (!bot) {
-      Logger::Warning("character lab: the Bot template did not give a character");
-      return std::nullopt;
-    }
-    Grab(lab, *player, *bot, r);
-  }
+  if (!chosen->run(lab, r)) return std::nullopt;
   lab.Finish();
   return r;
 }

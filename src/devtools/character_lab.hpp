@@ -1,6 +1,7 @@
 #pragma once
 // The character lab: one scripted scenario on a flat test ground with the player's character (and a bot
 // where the scenario needs one), the player's axes injected, and the measurements of what the body did.
+// The characters run at the speeds the rounds give them and wear looks of their own.
 #include <optional>
 #include <string>
 #include <string_view>

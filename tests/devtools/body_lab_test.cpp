@@ -6,8 +6,11 @@
 
 #include "game_fixture.hpp"
 
+#include "characters/id_card.hpp"
+#include "characters/velk_controller.hpp"
 #include "devtools/character_lab.hpp"
 #include "platform/runtime/logger.hpp"
+#include "platform/scene/objects.hpp"
 
 namespace wobble {
 namespace {
@@ -26,10 +29,19 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
+// The index of the one active look of a character, or -1.
+int ActiveLook(const VelkController& v) {
+  const auto* card = v.GetComponent<IdCard>();
+  int active = -1;
+  for (size_t k = 0; card && k < card->Skins.size(); ++k)
+    if (card->Skins[k] && card->Skins[k]->activeSelf()) active = active < 0 ? static_cast<int>(k) : -2;
+  return active;
+}
+
 class BodyLabTest : public GameTest {
  protected:
   LabResult Run(const char* scenario) {
-    auto r = RunCharacterLab(app, scenario, {.seed = 7});
+    auto r = RunCharacterLab(app, scenario, {.seed = 7, .screenshot = {}});
     EXPECT_TRUE(r.has_value()) << scenario;
     std::printf("%s\n", r ? r->Json().c_str() : "none");
     return r.value_or(LabResult{});
@@ -47,7 +59,7 @@ TEST_F(BodyLabTest, StandsTenSecondsStillAndBalanced) {
 TEST_F(BodyLabTest, WalksForwardWithAlternatingLegs) {
   const LabResult r = Run("walk");
   EXPECT_GE(r.Number("distance"), r.Number("expected_min"));
-  EXPECT_GE(r.Number("expected_min"), 0.7 * 10 * 5 - 1e-6);  // the default speed of 10
+  EXPECT_GE(r.Number("expected_min"), 0.7 * 12 * 5 - 1e-6);  // the rounds' player speed of 12
   EXPECT_GE(r.Number("right_swings"), 10);
   EXPECT_GE(r.Number("left_swings"), 10);
   EXPECT_TRUE(FlagIs(r, "fell", false));
@@ -93,6 +105,17 @@ TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
   EXPECT_TRUE(FlagIs(r, "held_after_stop", true));
   EXPECT_TRUE(FlagIs(r, "thrown", true));
   EXPECT_TRUE(FlagIs(r, "bot_limp", true));
+  // The two are left behind: at the rounds' speeds and steps, in looks of their own.
+  const VelkController *player = nullptr, *bot = nullptr;
+  for (const VelkController* v : FindObjectsOfType<VelkController>()) (v->useControls ? player : bot) = v;
+  ASSERT_TRUE(player && bot);
+  EXPECT_EQ(player->moveSpeed, 12);
+  EXPECT_EQ(bot->moveSpeed, 11);
+  EXPECT_FLOAT_EQ(player->StepDuration, 0.13f);
+  EXPECT_FLOAT_EQ(bot->StepDuration, 0.13f);
+  EXPECT_GE(ActiveLook(*player), 0);
+  EXPECT_GE(ActiveLook(*bot), 0);
+  EXPECT_NE(ActiveLook(*player), ActiveLook(*bot));
 }
 
 TEST_F(BodyLabTest, AnUnknownScenarioGivesNothingAndOneLogLine) {
