@@ -18,6 +18,7 @@
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
@@ -162,8 +163,15 @@ class Lab {
     }
     return -1;
   }
-  void Finish() {
-    if (!options_.screenshot.empty() && options_.screenshotFrame < 0) Shoot();
+  // Why the asked-for picture was not written; empty when it was or none was asked for.
+  std::string Finish() {
+    if (options_.screenshot.empty()) return {};
+    if (options_.screenshotFrame < 0) Shoot();
+    if (!shotTaken_)
+      return "frame " + std::to_string(options_.screenshotFrame) + " is past the scenario's end at frame " +
+             std::to_string(frame_);
+    if (*written_) return {};
+    return Window::Current() ? "it could not be written" : "no window";
   }
   static float GroundDistance(const VelkController& v) {
     auto hit = Physics::Raycast(v.Root->transform().position(), Vec3(0, -1, 0), Physics::kInfinity,
@@ -178,7 +186,10 @@ class Lab {
 
  private:
   void Shoot() {
-    Screenshot::Request(options_.screenshot);
+    shotTaken_ = true;
+    // Headless the request could only fail, with a log line of its own.
+    if (Window::Current())
+      Screenshot::Request(options_.screenshot, [written = written_](bool ok) { *written = ok; });
     app_.Step(kFrame);
   }
   App& app_;
@@ -187,6 +198,8 @@ class Lab {
   SceneObject* course_ = nullptr;
   LabCamera* follow_ = nullptr;
   long long frame_ = 0;
+  bool shotTaken_ = false;
+  std::shared_ptr<bool> written_ = std::make_shared<bool>(false);  // the request may answer after the lab
   bool spawnFrameHigh_ = false;
 };
 
@@ -453,7 +466,7 @@ std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, co
   LabResult r;
   r.scenario = std::string(scenario);
   if (!chosen->run(lab, r)) return std::nullopt;
-  lab.Finish();
+  r.screenshotProblem = lab.Finish();
   return r;
 }
 

@@ -23,6 +23,9 @@ struct LabOptions {
 struct LabResult {
   std::string scenario;
   std::vector<std::pair<std::string, std::variant<double, bool>>> figures;
+  // Why the screenshot asked for was not written (headless, a frame past the end, a failed write); empty
+  // when it was written or none was asked for.
+  std::string screenshotProblem;
 
   double Number(std::string_view name) const;  // NaN when missing or not a number
   bool Flag(std::string_view name) const;      // false when missing or not a flag

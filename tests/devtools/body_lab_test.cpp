@@ -11,6 +11,7 @@
 #include "devtools/character_lab.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
 
 namespace wobble {
 namespace {
@@ -116,6 +117,23 @@ TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
   EXPECT_GE(ActiveLook(*player), 0);
   EXPECT_GE(ActiveLook(*bot), 0);
   EXPECT_NE(ActiveLook(*player), ActiveLook(*bot));
+}
+
+TEST_F(BodyLabTest, SaysWhyAScreenshotWasNotWritten) {
+  struct Case {
+    const char* file;
+    long long frame;
+    const char* problem;  // how the reason starts; empty: nothing to say
+  };
+  for (const Case& c : {Case{"", 5, ""}, Case{"lab.png", 5, "no window"},
+                        Case{"lab.png", 100000, "frame 100000 is past the scenario's end"}}) {
+    const auto r =
+        RunCharacterLab(app, "turn", {.seed = 7, .screenshot = c.file, .screenshotFrame = c.frame});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->screenshotProblem.substr(0, std::string(c.problem).size()), c.problem);
+    EXPECT_EQ(r->screenshotProblem.empty(), !*c.problem) << c.file << " at " << c.frame;
+    for (SceneObject* o : SceneManager::GetActiveScene().GetRootGameObjects()) DestroyImmediate(o);
+  }
 }
 
 TEST_F(BodyLabTest, AnUnknownScenarioGivesNothingAndOneLogLine) {
