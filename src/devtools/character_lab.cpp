@@ -56,6 +56,18 @@ float Heading(const Vec3& v) {
   return std::atan2(v.z, v.x) * Math::kRad2Deg;
 }
 
+// The mass-weighted mean of the parts' centres of mass (the body's COMP point is smoothed in height).
+Vec3 MassCentre(const VelkController& v) {
+  Vec3 sum(0);
+  float mass = 0;
+  for (const auto& rb : v.Velk_RBParts)
+    if (rb) {
+      sum += rb->mass * rb->worldCenterOfMass();
+      mass += rb->mass;
+    }
+  return mass > 0 ? sum / mass : v.Root->transform().position();
+}
+
 // A child of on that draws mesh at its local place and scale.
 MeshRenderer* Look(SceneObject* on, MeshKind mesh, const Vec3& at, const Vec3& scale, const Color& color) {
   SceneObject* o = SceneObject::Create("Look", &on->transform());
@@ -273,12 +285,12 @@ void Turn(Lab& lab, VelkController& p, LabResult& r) {
 
 void Jump(Lab& lab, VelkController& p, LabResult& r) {
   lab.Seconds(1);
-  const float start = p.COMP->position().y;
+  const float start = MassCentre(p).y;
   float top = start;
   bool wasInAir = false, landed = false;
   Input::SetAxisOverride("Jump", 1);
   auto watch = [&] {
-    top = std::max(top, p.COMP->position().y);
+    top = std::max(top, MassCentre(p).y);
     wasInAir = wasInAir || p.inAir;
     landed = landed || (wasInAir && !p.inAir);
   };
