@@ -9,6 +9,7 @@
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
+#include "levels/movers.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/layers.hpp"
@@ -332,23 +333,56 @@ void Dive(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "got_up_s", up < 0 || landedAt < 0 ? 99.0 : up + 0.1 - landedAt);
 }
 
+// A sweeper as the rounds have them: an arm tagged "Rotator" at hip height, turning about a post, that
+// starts lead degrees short of target and is moved by its transform (the physics sweeps it).
+SceneObject* Sweeper(const Vec3& post, const Vec3& target, float lead, float degreesPerSecond) {
+  constexpr float kLength = 5;
+  const Vec3 d = target - post;
+  SceneObject* arm = SceneObject::Create("Sweeper");
+  arm->SetTag("Rotator");
+  arm->SetLayer(Layers::kObstacles);
+  // Yaw turns the arm's +z from the target's heading back by lead; the mover turns it on from there.
+  arm->transform().SetPositionAndRotation(post,
+                                          Math::Euler(0, std::atan2(d.x, d.z) * Math::kRad2Deg - lead, 0));
+  auto* c = arm->AddComponent<BoxCollider>();
+  c->size = Vec3(0.3f, 0.5f, kLength);
+  c->center = Vec3(0, 1.1f, kLength / 2);
+  Look(arm, MeshKind::kBox, c->center, c->size, {0.95f, 0.45f, 0.2f, 1});
+  Look(arm, MeshKind::kCylinder, Vec3(0, 0.7f, 0), Vec3(0.4f, 1.4f, 0.4f), {0.5f, 0.5f, 0.55f, 1});
+  auto* turn = arm->AddComponent<HurdlesRotations>();
+  turn->IsYAxesRotation = true;
+  turn->RotateSpeed = degreesPerSecond;
+  return arm;
+}
+
 void Knockout(Lab& lab, VelkController& p, LabResult& r) {
+  constexpr float kLead = 60, kSpeed = 180;  // the arm crosses the player a third of a second in
   lab.Seconds(1);
-  p.ActivateRagdoll();
-  bool wasLimp = p.isRagdoll;
-  float maxTilt = 0;
-  const float standing = p.Root->transform().position().y;
-  float lowest = standing;
+  const Vec3 from = MassCentre(p);
+  const float rootStanding = p.Root->transform().position().y,
+              headStanding = p.Head->transform().position().y;
+  SceneObject* arm = Sweeper(Vec3(3, 0, 0), from, kLead, kSpeed);
+  float t = 0, hitAt = -1, maxTilt = 0, rootLowest = rootStanding, headLowest = headStanding;
+  bool limp = false;
   const float up = lab.Until(
-      6, [&] { return !p.isRagdoll && Lab::Upright(p); },
+      6, [&] { return hitAt >= 0 && !p._GotHit && !p.isRagdoll && Lab::Upright(p); },
       [&] {
+        t += kFrame;
+        // Once past the player the arm is taken away, so that it hits once.
+        if (arm->activeSelf() && t * kSpeed > 2 * kLead) arm->SetActive(false);
+        if (p._GotHit && hitAt < 0) hitAt = t;
+        limp = limp || (p._GotHit && p.isRagdoll);
         maxTilt = std::max(maxTilt, Tilt(p.Root.get()));
-        lowest = std::min(lowest, p.Root->transform().position().y);
+        rootLowest = std::min(rootLowest, p.Root->transform().position().y);
+        headLowest = std::min(headLowest, p.Head->transform().position().y);
       });
-  Add(r, "limp", wasLimp);
+  const Vec3 to = MassCentre(p);
+  Add(r, "limp", limp);  // knocked out inside the hit window
   Add(r, "max_tilt_deg", maxTilt);
-  Add(r, "root_drop", standing - lowest);
-  Add(r, "got_up_s", up < 0 ? 99.0 : up);
+  Add(r, "root_drop", rootStanding - rootLowest);
+  Add(r, "head_drop", headStanding - headLowest);
+  Add(r, "pushed", glm::length(Vec2(to.x - from.x, to.z - from.z)));
+  Add(r, "got_up_s", up < 0 || hitAt < 0 ? 99.0 : up - hitAt);
 }
 
 bool Fall(Lab& lab, LabResult& r) {

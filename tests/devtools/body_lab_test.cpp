@@ -86,10 +86,13 @@ TEST_F(BodyLabTest, DivesFlatLandsAndGetsUp) {
   EXPECT_LE(r.Number("got_up_s"), 3);
 }
 
-TEST_F(BodyLabTest, KnockedOutGoesLimpAndGetsUpByItself) {
+TEST_F(BodyLabTest, KnockedOverByASweeperGoesLimpAndGetsUpByItself) {
   const LabResult r = Run("knockout");
   EXPECT_TRUE(FlagIs(r, "limp", true));
+  EXPECT_GE(r.Number("max_tilt_deg"), 60);
   EXPECT_GT(r.Number("root_drop"), 0.05);
+  EXPECT_GE(r.Number("head_drop"), 1);
+  EXPECT_GE(r.Number("pushed"), 1);
   EXPECT_LE(r.Number("got_up_s"), 2);
 }
 
