@@ -305,32 +305,51 @@ void Jump(Lab& lab, VelkController& p, LabResult& r) {
   Add(r, "stood_again", settle >= 0);
 }
 
-void Dive(Lab& lab, VelkController& p, LabResult& r) {
+// A dive after running for run seconds (none: from standing), the stick let go first or held forward.
+void DiveAfter(Lab& lab, VelkController& p, LabResult& r, float run, bool holdStick) {
   lab.Seconds(0.5f);
-  Input::SetAxisOverride("Vertical", 1);
-  lab.Seconds(1);
-  Input::ClearAxisOverride("Vertical");
+  Input::SetAxisOverride("Vertical", run > 0 ? 1.0f : 0.0f);
+  lab.Seconds(run);
+  if (!holdStick) Input::ClearAxisOverride("Vertical");
   Input::SetAxisOverride("Dive", 1);
-  float maxPitch = 0;
+  const Vec3 from = MassCentre(p);
+  const float standing = Lab::GroundDistance(p);
+  float maxPitch = 0, t = 0, landedAt = -1;
+  int down = 0;
   bool wasInAir = false, landed = false;
   auto watch = [&] {
+    t += kFrame;
     maxPitch = std::max(maxPitch, Tilt(p.Body.get()));
+    // Airborne, or with the hips low: the body is not on its feet.
+    down += p.inAir || Lab::GroundDistance(p) < 0.7f * standing ? 1 : 0;
     wasInAir = wasInAir || p.inAir;
-    landed = landed || (wasInAir && !p.inAir);
+    if (wasInAir && !p.inAir && !landed) {
+      landed = true;
+      landedAt = t;
+    }
   };
   lab.Seconds(0.1f, watch);
   Input::ClearAxisOverride("Dive");
-  float landedAt = -1, t = 0.1f;
   const float up = lab.Until(
-      6, [&] { return landed && Lab::Upright(p); },
-      [&] {
-        watch();
-        t += kFrame;
-        if (landed && landedAt < 0) landedAt = t;
-      });
+      6, [&] { return landed && Lab::Upright(p); }, watch);
+  Input::ClearAxisOverride("Vertical");
+  const Vec3 to = MassCentre(p);
   Add(r, "max_pitch_deg", maxPitch);
   Add(r, "landed", landed);
-  Add(r, "got_up_s", up < 0 || landedAt < 0 ? 99.0 : up + 0.1 - landedAt);
+  Add(r, "got_up", up >= 0);
+  Add(r, "got_up_s", up < 0 || landedAt < 0 ? 99.0 : t - landedAt);
+  Add(r, "down_s", down * kFrame);
+  Add(r, "distance", glm::length(Vec2(to.x - from.x, to.z - from.z)));
+}
+
+void Dive(Lab& lab, VelkController& p, LabResult& r) {
+  DiveAfter(lab, p, r, 1, false);
+}
+void DiveStill(Lab& lab, VelkController& p, LabResult& r) {
+  DiveAfter(lab, p, r, 0, false);
+}
+void DiveRunning(Lab& lab, VelkController& p, LabResult& r) {
+  DiveAfter(lab, p, r, 1, true);
 }
 
 // A sweeper as the rounds have them: an arm tagged "Rotator" at hip height, turning about a post, that
@@ -460,8 +479,16 @@ struct Scenario {
 };
 
 constexpr Scenario kScenarios[] = {
-    {"stand", Alone<Stand>}, {"walk", Alone<Walk>},         {"turn", Alone<Turn>}, {"jump", Alone<Jump>},
-    {"dive", Alone<Dive>},   {"knockout", Alone<Knockout>}, {"fall", Fall},        {"grab", Grab},
+    {"stand", Alone<Stand>},
+    {"walk", Alone<Walk>},
+    {"turn", Alone<Turn>},
+    {"jump", Alone<Jump>},
+    {"dive", Alone<Dive>},
+    {"dive_still", Alone<DiveStill>},
+    {"dive_run", Alone<DiveRunning>},
+    {"knockout", Alone<Knockout>},
+    {"fall", Fall},
+    {"grab", Grab},
 };
 
 }  // namespace

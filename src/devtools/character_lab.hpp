@@ -33,7 +33,8 @@ struct LabResult {
   std::string Json() const;
 };
 
-// stand, walk, turn, jump, dive, knockout, fall, grab.
+// stand, walk, turn, jump, dive (after a run), dive_still, dive_run (holding the stick), knockout, fall,
+// grab.
 const std::vector<std::string>& LabScenarios();
 
 // Runs a scenario on the running App in its active scene, leaving the objects it made behind. Unknown names

@@ -11,7 +11,6 @@
 #include "devtools/character_lab.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/scene/scene.hpp"
 
 namespace wobble {
 namespace {
@@ -30,7 +29,7 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
-// The index of the one active look of a character, or -1.
+// The index of the one active look of a character; -1 for none, -2 for several.
 int ActiveLook(const VelkController& v) {
   const auto* card = v.GetComponent<IdCard>();
   int active = -1;
@@ -79,12 +78,28 @@ TEST_F(BodyLabTest, JumpsLandsAndStandsAgain) {
   EXPECT_TRUE(FlagIs(r, "stood_again", true));
 }
 
-TEST_F(BodyLabTest, DivesFlatLandsAndGetsUp) {
-  const LabResult r = Run("dive");
+struct DiveCase {
+  const char* scenario;
+  double minDistance;
+};
+class DiveTest : public BodyLabTest, public ::testing::WithParamInterface<DiveCase> {};
+
+TEST_P(DiveTest, DivesFlatLandsAndGetsUp) {
+  const LabResult r = Run(GetParam().scenario);
   EXPECT_GE(r.Number("max_pitch_deg"), 45);
   EXPECT_TRUE(FlagIs(r, "landed", true));
+  EXPECT_TRUE(FlagIs(r, "got_up", true));
   EXPECT_LE(r.Number("got_up_s"), 3);
+  EXPECT_GE(r.Number("down_s"), 0.3);
+  EXPECT_LE(r.Number("down_s"), 2);
+  EXPECT_GE(r.Number("distance"), GetParam().minDistance);
 }
+
+// From standing, after a run with the stick let go, and running on.
+INSTANTIATE_TEST_SUITE_P(BodyLab, DiveTest,
+                         ::testing::Values(DiveCase{"dive_still", 2}, DiveCase{"dive", 4},
+                                           DiveCase{"dive_run", 8}),
+                         [](const auto& info) { return std::string(info.param.scenario); });
 
 TEST_F(BodyLabTest, KnockedOverByASweeperGoesLimpAndGetsUpByItself) {
   const LabResult r = Run("knockout");
@@ -122,22 +137,27 @@ TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
   EXPECT_NE(ActiveLook(*player), ActiveLook(*bot));
 }
 
-TEST_F(BodyLabTest, SaysWhyAScreenshotWasNotWritten) {
-  struct Case {
-    const char* file;
-    long long frame;
-    const char* problem;  // how the reason starts; empty: nothing to say
-  };
-  for (const Case& c : {Case{"", 5, ""}, Case{"lab.png", 5, "no window"},
-                        Case{"lab.png", 100000, "frame 100000 is past the scenario's end"}}) {
-    const auto r =
-        RunCharacterLab(app, "turn", {.seed = 7, .screenshot = c.file, .screenshotFrame = c.frame});
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->screenshotProblem.substr(0, std::string(c.problem).size()), c.problem);
-    EXPECT_EQ(r->screenshotProblem.empty(), !*c.problem) << c.file << " at " << c.frame;
-    for (SceneObject* o : SceneManager::GetActiveScene().GetRootGameObjects()) DestroyImmediate(o);
-  }
+struct ShotCase {
+  const char* name;
+  const char* file;
+  long long frame;
+  const char* problem;  // how the reason starts; empty: nothing to say
+};
+class ScreenshotTest : public BodyLabTest, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(ScreenshotTest, SaysWhyAScreenshotWasNotWritten) {
+  const ShotCase& c = GetParam();
+  const auto r = RunCharacterLab(app, "turn", {.seed = 7, .screenshot = c.file, .screenshotFrame = c.frame});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->screenshotProblem.substr(0, std::string(c.problem).size()), c.problem);
+  EXPECT_EQ(r->screenshotProblem.empty(), !*c.problem) << r->screenshotProblem;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BodyLab, ScreenshotTest,
+    ::testing::Values(ShotCase{"NoneAsked", "", 5, ""}, ShotCase{"Headless", "lab.png", 5, "no window"},
+                      ShotCase{"PastTheEnd", "lab.png", 100000, "frame 100000 is past the scenario's end"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodyLabTest, AnUnknownScenarioGivesNothingAndOneLogLine) {
   EXPECT_FALSE(RunCharacterLab(app, "moonwalk").has_value());
