@@ -10,8 +10,10 @@
 #include "characters/velk_controller.hpp"
 #include "core/level.hpp"
 #include "levels/movers.hpp"
+#include "levels/seesaw_platform.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/joints.hpp"
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -109,14 +111,10 @@ void Wear(VelkController& v, int look) {
 
 class Lab {
  public:
-  Lab(App& app, const LabOptions& options) : app_(app), options_(options) {
+  // Without the flat ground when the scenario lays floors of its own.
+  Lab(App& app, const LabOptions& options, bool flatGround) : app_(app), options_(options) {
     Input::ClearAxisOverrides();
-    SceneObject* ground =
-        Slab("LabGround", Vec3(0, -0.5f, 0), Vec3(400, 1, 400), Math::Identity(), {0.62f, 0.86f, 0.55f, 1});
-    // Stripes across the course so that movement reads on screen.
-    for (int i = -10; i <= 40; ++i)
-      Look(ground, MeshKind::kBox, Vec3(0, 0.502f, 2.0f * i), Vec3(400, 0.002f, 0.6f), {0.55f, 0.8f, 0.5f, 1})
-          ->castShadows = false;
+    if (flatGround) FlatGround();
     SceneObject* sun = SceneObject::Create("Sun");
     sun->transform().SetRotation(Math::Euler(50, -30, 0));
     sun->AddComponent<Light>();
@@ -128,6 +126,14 @@ class Lab {
     // The player's forward: the course's +z. The picture is taken from the front, by the other camera.
     course_ = SceneObject::Create("CourseCamera");
     course_->AddComponent<Camera>()->SetEnabled(false);
+  }
+  static void FlatGround() {
+    SceneObject* ground =
+        Slab("LabGround", Vec3(0, -0.5f, 0), Vec3(400, 1, 400), Math::Identity(), {0.62f, 0.86f, 0.55f, 1});
+    // Stripes across the course so that movement reads on screen.
+    for (int i = -10; i <= 40; ++i)
+      Look(ground, MeshKind::kBox, Vec3(0, 0.502f, 2.0f * i), Vec3(400, 0.002f, 0.6f), {0.55f, 0.8f, 0.5f, 1})
+          ->castShadows = false;
   }
   Transform& course() { return course_->transform(); }
   ~Lab() { Input::ClearAxisOverrides(); }
@@ -144,8 +150,8 @@ class Lab {
     }
     UseRoundSpeeds(*v);
     Wear(*v, look);
+    if (v->useControls || !follow_->Target) follow_->Target = v->COMP;
     if (v->useControls) {
-      follow_->Target = v->COMP;
       Frame();  // the body picks the main camera at its start; it steers by the course's instead
       v->cam = course_->GetComponent<Camera>();
       spawnFrameHigh_ = GroundDistance(*v) > 5;
@@ -465,6 +471,87 @@ bool Grab(Lab& lab, LabResult& r) {
   return true;
 }
 
+constexpr float kRide = 3;  // seconds on each moving floor
+constexpr Color kStone{0.75f, 0.72f, 0.68f, 1};
+
+Vec3 Flat(const Vec3& v) {
+  return Math::ProjectOnPlane(v, Vec3(0, 1, 0));
+}
+
+// The fraction of a floor's travel along `along` (2 units/s) that carried the player standing on it. The
+// floor slides as the levels' platforms do, by its transform along the local z of a rail; long enough that
+// a player left behind stays on it.
+float FloorCarried(Lab& lab, const Vec3& at, const Vec3& along, bool& made) {
+  constexpr float kSpeed = 2;
+  SceneObject* rail = SceneObject::Create("Rail");
+  rail->transform().SetPositionAndRotation(at + Vec3(0, 0.25f, 0), Math::LookRotation(along));
+  SceneObject* floor = Slab("MovingFloor", Vec3(0), Vec3(6, 0.5f, 20), Math::Identity(), kStone);
+  floor->transform().SetParent(&rail->transform(), false);
+  VelkController* p = lab.Player(at - 3.0f * along + Vec3(0, 0.5f, 0));
+  if (!(made = p != nullptr)) return 0;
+  lab.Seconds(0.5f);
+  const Vec3 from = MassCentre(*p);
+  auto* slide = floor->AddComponent<PunchPlatform>();
+  slide->Zmax = kSpeed * kRide;
+  slide->moveSpeed = kSpeed * kFrame;  // per frame
+  lab.Seconds(kRide);
+  Destroy(slide);
+  const float carried = glm::dot(MassCentre(*p) - from, along) / floor->transform().localPosition().z;
+  Destroy(p->gameObject());
+  return carried;
+}
+
+// The player standing, no input, on floors that move him: sliding sideways and forwards, a turning disc
+// and a see-saw. The floors move as the levels' movers move them, by their transforms, which the physics
+// sweeps.
+bool Ride(Lab& lab, LabResult& r) {
+  const Vec3 up(0, 1, 0);
+  bool made = false;
+  Add(r, "floor_carried", FloorCarried(lab, Vec3(0, 0, 0), Vec3(1, 0, 0), made));
+  if (!made) return false;
+  Add(r, "floor_carried_forward", FloorCarried(lab, Vec3(0, 0, 40), Vec3(0, 0, 1), made));
+
+  // 30 degrees/s about its local z, upright; the player stands 2.5 from the hub.
+  const Vec3 hub(30, 0.25f, 0);
+  SceneObject* disc = Slab("Disc", hub, Vec3(8, 8, 0.5f), Math::Euler(-90, 0, 0), kStone);
+  VelkController* p = lab.Player(hub + Vec3(2.5f, 0.25f, 0));
+  if (!p) return false;
+  lab.Seconds(0.5f);
+  const Vec3 spokeFrom = Flat(MassCentre(*p) - hub), discFrom = disc->transform().right();
+  auto* spin = disc->AddComponent<PlatformSpin>();
+  spin->speed = 30 * kFrame;  // per frame
+  lab.Seconds(kRide);
+  Destroy(spin);
+  Add(r, "disc_carried",
+      Math::SignedAngle(spokeFrom, Flat(MassCentre(*p) - hub), up) /
+          Math::SignedAngle(discFrom, disc->transform().right(), up));
+  Destroy(p->gameObject());
+
+  // Authored as the levels' see-saws: 270 degrees about x, hinged about its up axis, which the feet turn it
+  // about, 15 units to each side (how far out feet tip it harder) and high enough to tilt 20 degrees. The
+  // player stands 3 units out, so that his feet tip it.
+  const Vec3 pivot(60, 5.5f, 0);
+  SceneObject* plank = Slab("SeeSaw", pivot, Vec3(30, 4, 0.5f), Math::Euler(270, 0, 0), kStone);
+  plank->SetTag("SeeSawPlatform");
+  plank->AddComponent<RigidBody>()->mass = 200;
+  auto* hinge = plank->AddComponent<ConfigurableJoint>();
+  hinge->axis = Vec3(0, 1, 0);
+  hinge->angularYMotion = hinge->angularZMotion = ConfigurableJointMotion::Locked;
+  plank->AddComponent<SeeSawPlatform>();
+  p = lab.Player(pivot + Vec3(3, 0.25f, 0));
+  if (!p) return false;
+  int frames = 0, balanced = 0;
+  float maxTilt = 0;
+  lab.Seconds(kRide + 0.5f, [&] {
+    ++frames;
+    balanced += p->balanced ? 1 : 0;
+    maxTilt = std::max(maxTilt, Math::Angle(plank->transform().forward(), up));
+  });
+  Add(r, "balanced_fraction", static_cast<double>(balanced) / frames);
+  Add(r, "seesaw_max_tilt_deg", maxTilt);
+  return true;
+}
+
 // A scenario of the player alone, standing at the origin.
 template <void (*F)(Lab&, VelkController&, LabResult&)>
 bool Alone(Lab& lab, LabResult& r) {
@@ -476,6 +563,7 @@ bool Alone(Lab& lab, LabResult& r) {
 struct Scenario {
   const char* name;
   bool (*run)(Lab&, LabResult&);  // false when a character could not be made
+  bool flatGround = true;
 };
 
 constexpr Scenario kScenarios[] = {
@@ -489,6 +577,7 @@ constexpr Scenario kScenarios[] = {
     {"knockout", Alone<Knockout>},
     {"fall", Fall},
     {"grab", Grab},
+    {"ride", Ride},
 };
 
 }  // namespace
@@ -535,7 +624,7 @@ std::optional<LabResult> RunCharacterLab(App& app, std::string_view scenario, co
     return std::nullopt;
   }
   Random::InitState(options.seed);
-  Lab lab(app, options);
+  Lab lab(app, options, chosen->flatGround);
   LabResult r;
   r.scenario = std::string(scenario);
   if (!chosen->run(lab, r)) return std::nullopt;

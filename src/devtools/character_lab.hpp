@@ -34,7 +34,7 @@ struct LabResult {
 };
 
 // stand, walk, turn, jump, dive (after a run), dive_still, dive_run (holding the stick), knockout, fall,
-// grab.
+// grab, ride (standing on moving floors, a turning disc and a see-saw).
 const std::vector<std::string>& LabScenarios();
 
 // Runs a scenario on the running App in its active scene, leaving the objects it made behind. Unknown names

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "game_fixture.hpp"
 
@@ -136,6 +137,38 @@ TEST_F(BodyLabTest, GrabsABotHoldsItAndThrowsItLimp) {
   EXPECT_GE(ActiveLook(*bot), 0);
   EXPECT_NE(ActiveLook(*player), ActiveLook(*bot));
 }
+
+// Figures measured while the body is being mended: only that each is there and within its range.
+struct Range {
+  const char* figure;
+  double low, high;
+};
+struct RangeCase {
+  const char* scenario;
+  std::vector<Range> ranges;
+};
+class MeasuredTest : public BodyLabTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(MeasuredTest, ReportsEachFigureInItsRange) {
+  const LabResult r = Run(GetParam().scenario);
+  for (const Range& f : GetParam().ranges) {
+    const double v = r.Number(f.figure);
+    EXPECT_TRUE(v >= f.low && v <= f.high)
+        << f.figure << " is " << v << ", not in [" << f.low << ", " << f.high << "]";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BodyLab, MeasuredTest,
+    ::testing::Values(
+        // Carried fractions of the surfaces' travel; the see-saw tips, at most to its 20 degree stop.
+        RangeCase{"ride",
+                  {{"floor_carried", 0, 1},
+                   {"floor_carried_forward", 0, 1},
+                   {"disc_carried", 0, 1},
+                   {"balanced_fraction", 0, 1},
+                   {"seesaw_max_tilt_deg", 1, 20.5}}}),
+    [](const auto& info) { return std::string(info.param.scenario); });
 
 struct ShotCase {
   const char* name;
