@@ -552,6 +552,24 @@ bool Ride(Lab& lab, LabResult& r) {
   return true;
 }
 
+// A bot at its round speed walking straight on across two tiles laid side by side with a seam of 6 cm
+// between them along its way and nothing below: its hips over the seam, a foot on either tile.
+bool Gap(Lab& lab, LabResult& r) {
+  constexpr float kSeam = 0.06f, kTile = 4;
+  const Color tile{0.93f, 0.82f, 0.55f, 1};
+  for (float side : {-1.0f, 1.0f})
+    Slab("Tile", Vec3(side * (kTile + kSeam) / 2, -0.5f, 15), Vec3(kTile, 1, 40), Math::Identity(), tile);
+  VelkController* bot = lab.Spawn("Bot", Vec3(0), kBotLook);
+  if (!bot) return false;
+  bot->EnemyInput = Vec2(0, 1);  // its own forward, +z: along the seam
+  const Vec3 from = MassCentre(*bot);
+  int inAir = 0;
+  lab.Seconds(2, [&] { inAir += bot->inAir ? 1 : 0; });
+  Add(r, "air_frames", static_cast<double>(inAir));
+  Add(r, "distance", MassCentre(*bot).z - from.z);
+  return true;
+}
+
 // A scenario of the player alone, standing at the origin.
 template <void (*F)(Lab&, VelkController&, LabResult&)>
 bool Alone(Lab& lab, LabResult& r) {
@@ -578,6 +596,7 @@ constexpr Scenario kScenarios[] = {
     {"fall", Fall},
     {"grab", Grab},
     {"ride", Ride},
+    {"gap", Gap, false},
 };
 
 }  // namespace

@@ -34,7 +34,8 @@ struct LabResult {
 };
 
 // stand, walk, turn, jump, dive (after a run), dive_still, dive_run (holding the stick), knockout, fall,
-// grab, ride (standing on moving floors, a turning disc and a see-saw).
+// grab, ride (standing on moving floors, a turning disc and a see-saw), gap (a bot walking along a seam
+// between two tiles).
 const std::vector<std::string>& LabScenarios();
 
 // Runs a scenario on the running App in its active scene, leaving the objects it made behind. Unknown names

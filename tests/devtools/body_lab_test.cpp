@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"floor_carried_forward", 0, 1},
                    {"disc_carried", 0, 1},
                    {"balanced_fraction", 0, 1},
-                   {"seesaw_max_tilt_deg", 1, 20.5}}}),
+                   {"seesaw_max_tilt_deg", 1, 20.5}}},
+        RangeCase{"gap", {{"air_frames", 0, 120}, {"distance", 0, 1e9}}}),
     [](const auto& info) { return std::string(info.param.scenario); });
 
 struct ShotCase {
