@@ -1,9 +1,11 @@
 #include "devtools/character_lab.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "characters/hand_contact.hpp"
 #include "characters/id_card.hpp"
@@ -33,7 +35,8 @@
 
 namespace wobble {
 
-// Keeps the lab's camera behind and above the player's centre of mass, looking along +z.
+// Keeps the lab's camera behind and above a character's centre of mass (the player's where there is one),
+// looking along +z.
 class LabCamera : public Component {
  public:
   Ref<Transform> Target;
