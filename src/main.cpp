@@ -15,7 +15,7 @@
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
-//                      end)
+//                      end; a picture not written makes the exit status 1)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +176,11 @@ int main(int argc, char** argv) {
     if (!result) return 2;
     std::printf("%s\n", result->Json().c_str());
     std::fflush(stdout);
+    if (!result->screenshotProblem.empty()) {
+      std::fprintf(stderr, "wobble: screenshot %s not written: %s\n", opt.screenshot.c_str(),
+                   result->screenshotProblem.c_str());
+      return 1;
+    }
     return 0;
   }
   if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {

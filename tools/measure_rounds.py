@@ -66,6 +66,10 @@ def summarize(runs):
     seats = [r for r in ok if r.get("seats", 0) > 0 and r["bots_qualified"] >= r["seats"]]
     elim = [r for r in ok if r.get("elimination_limit", 0) > 0 and r["seats"] == 0]
     ends = [r["game_seconds"] for r in by_rule]
+    # When the bots cross: the first of each round, and every crossing (older builds report none).
+    crossings = [r["bot_qualify_seconds"] for r in ok if r.get("bot_qualify_seconds")]
+    firsts = [c[0] for c in crossings]
+    every = [t for c in crossings for t in c]
     return {
         "runs": n,
         "errors": n - len(ok),
@@ -76,6 +80,8 @@ def summarize(runs):
         "bots_eliminated": statistics.mean([r["bots_eliminated"] for r in ok]) if ok else 0,
         "end_s": statistics.median(ends) if ends else float("nan"),
         "max_end_s": max(ends) if ends else float("nan"),
+        "first_qual_s": statistics.median(firsts) if firsts else float("nan"),
+        "qual_s": statistics.median(every) if every else float("nan"),
         "rt_min": min((r["realtime_factor"] for r in ok), default=0),
         "rt_median": statistics.median([r["realtime_factor"] for r in ok]) if ok else 0,
         "positions_ok": sum(positions_ok(r) for r in ok),
@@ -122,7 +128,7 @@ def main():
     player = "standing" if args.stand else "autoplayed" + ("" if args.skill is None else " at skill %g" % args.skill)
     print("Rounds over %d seeds per difficulty, player %s, %d runs at a time" % (args.seeds, player, args.jobs))
     head = ("level", "diff", "runs", "by rule", "wins", "seats by bots", "bots qual", "bots elim",
-            "end s med", "end s max", "rt min", "rt med", "pos ok", "finite", "stuck in air", "errors")
+            "end s med", "end s max", "1st qual s", "qual s med", "rt min", "rt med", "pos ok", "finite", "stuck in air", "errors")
     rows = []
     for level in levels:
         for d in DIFFICULTIES:
@@ -130,7 +136,8 @@ def main():
             seats = "-" if s["elimination_round"] else "%d/%d" % (s["seats_by_bots"], s["runs"])
             rows.append((level, str(d), str(s["runs"]), "%d/%d" % (s["by_rule"], s["runs"]),
                          str(s["wins"]), seats, "%.1f" % s["bots_qualified"], "%.1f" % s["bots_eliminated"],
-                         "%.1f" % s["end_s"], "%.1f" % s["max_end_s"], "%.1f" % s["rt_min"],
+                         "%.1f" % s["end_s"], "%.1f" % s["max_end_s"], "%.1f" % s["first_qual_s"],
+                         "%.1f" % s["qual_s"], "%.1f" % s["rt_min"],
                          "%.1f" % s["rt_median"], "%d/%d" % (s["positions_ok"], s["runs"]), "%d/%d" % (s["finite"], s["runs"]),
                          str(s["stuck"]), str(s["errors"])))
     widths = [max(len(h), *(len(r[i]) for r in rows)) if rows else len(h) for i, h in enumerate(head)]

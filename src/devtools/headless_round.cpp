@@ -62,6 +62,9 @@ std::string RoundReport::Json() const {
   j["elimination_limit"] = eliminationLimit;
   j["positions"] = positions;
   j["names"] = names;
+  nlohmann::json crossings = nlohmann::json::array();
+  for (float s : botQualifySeconds) crossings.push_back(Rounded(s));
+  j["bot_qualify_seconds"] = crossings;
   j["realtime_factor"] = Rounded(realtimeFactor);
   return j.dump();
 }
@@ -130,6 +133,7 @@ bool HeadlessRound::Step() {
       endTime_ = now;
       if (playStart_ < 0) playStart_ = endTime_;
     }
+    if (playStart_ >= 0) WatchCrossings(*gc, now);
     if (playStart_ >= 0 && !ended_) WatchAirborne(*gc, kFrame);
     if (ended_) {
       if (now - endTime_ >= options_.settleSeconds) finished_ = true;
@@ -197,6 +201,16 @@ void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
   }
 }
 
+void HeadlessRound::WatchCrossings(GameController& gc, double now) {
+  qualified_.resize(gc.AllPlayers.size(), false);
+  for (size_t i = 0; i < gc.AllPlayers.size(); ++i) {
+    const VelkController* v = gc.AllPlayers[i].get();
+    if (!v || v->useControls || !v->_IsQualified || qualified_[i]) continue;
+    qualified_[i] = true;
+    qualifyTimes_.push_back(static_cast<float>(now - playStart_));
+  }
+}
+
 void HeadlessRound::Release() {
   // Later scenes of the process are none of this round's business.
   if (difficultySubscription_) SceneManager::UnsubscribeSceneLoaded(difficultySubscription_);
@@ -215,6 +229,7 @@ RoundReport HeadlessRound::Report() const {
   const double now = Time::timeAsDouble();
   GameController* gc = GameController::Instance();
   r.endedByRule = ended_;
+  r.botQualifySeconds = qualifyTimes_;
   if (ended_)
     r.gameSeconds = static_cast<float>(endTime_ - playStart_);
   else if (playStart_ >= 0)

@@ -25,7 +25,9 @@ struct RoundReport {
   int eliminationLimit = 0;        // eliminations that end an elimination round
   std::vector<int> positions;      // every roster entry's position, in roster order (the player first)
   std::vector<std::string> names;  // the roster's names, in the same order
-  float realtimeFactor = 0;        // game time over wall time of the whole run
+  std::vector<float>
+      botQualifySeconds;     // seconds of play at which each bot that qualified crossed, earliest first
+  float realtimeFactor = 0;  // game time over wall time of the whole run
 
   std::string Json() const;
 
@@ -80,6 +82,8 @@ class HeadlessRound {
   bool LevelLoadTimedOut();
   // Follows every character's height over the floor below it while the round is played.
   void WatchAirborne(class GameController& gc, float dt);
+  // Notes the play time at which each bot qualified.
+  void WatchCrossings(class GameController& gc, double now);
 
   App& app_;
   HeadlessRoundOptions options_;
@@ -94,6 +98,8 @@ class HeadlessRound {
   double wallStart_ = 0, wallLoaded_ = 0, wallNow_ = 0;
   std::vector<float> airborne_;  // per roster character, seconds clear of any floor in a row
   std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
+  std::vector<bool> qualified_;  // per roster character, whether its crossing is in qualifyTimes_
+  std::vector<float> qualifyTimes_;
 };
 
 }  // namespace wobble
