@@ -8,6 +8,7 @@
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
+#include "flow/ui_kit.hpp"
 #include "levels/particles_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
@@ -36,85 +37,7 @@ namespace wobble {
 namespace {
 
 using ui::AnchorPreset;
-
-const Color kInk{0.13f, 0.12f, 0.22f, 1};
-const Color kPanel{1, 1, 1, 0.96f};
-const Color kAccent{1.0f, 0.78f, 0.16f, 1};
-const Color kGreen{0.35f, 0.82f, 0.36f, 1};
-const Color kBlue{0.24f, 0.6f, 1.0f, 1};
-const Color kRed{1.0f, 0.38f, 0.36f, 1};
-
-ui::SpriteRef UiSprite(const char* name) {
-  return ui::SpriteRef::Named("UI", name);
-}
-ui::SpriteRef Icon(const char* name) {
-  return ui::SpriteRef::Named("Icons", name);
-}
-
-// One UI element under parent, placed by an anchor preset, an anchored position and a size.
-SceneObject* Node(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size) {
-  SceneObject* o = SceneObject::Create(name, parent ? &parent->transform() : nullptr);
-  auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->SetAnchorPreset(preset);
-  if (size != Vec2(0)) rt->SetSize(size);  // stretching presets keep the parent's size
-  rt->SetAnchoredPosition(position);
-  return o;
-}
-
-SceneObject* Screen(SceneObject* canvas, const char* name, bool active = false) {
-  SceneObject* o = Node(canvas, name, AnchorPreset::Stretch, {0, 0}, {0, 0});
-  o->SetActive(active);
-  return o;
-}
-
-ui::Image* Panel(SceneObject* o, Color color, const char* sprite = "panel") {
-  auto* img = o->AddComponent<ui::Image>();
-  img->sprite = UiSprite(sprite);
-  img->type = ui::ImageType::Sliced;
-  img->color = color;
-  return img;
-}
-
-ui::Label* Text(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
-                std::string text, float fontSize, Color color = kInk) {
-  SceneObject* o = Node(parent, name, preset, position, size);
-  auto* label = o->AddComponent<ui::Label>();
-  label->text = std::move(text);
-  label->fontSize = fontSize;
-  label->color = color;
-  return label;
-}
-
-ui::Button* ButtonNode(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
-                       Color color, const char* caption, std::function<void()> onClick) {
-  SceneObject* o = Node(parent, name, preset, position, size);
-  Panel(o, color, "button");
-  auto* button = o->AddComponent<ui::Button>();
-  button->onClick.AddListener(std::move(onClick));
-  if (caption) {
-    ui::Label* l = Text(o, "Caption", AnchorPreset::Stretch, {0, 0}, {0, 0}, caption, 52, {1, 1, 1, 1});
-    l->outlineWidth = 3;
-    l->outlineColor = {0, 0, 0, 0.35f};
-  }
-  return button;
-}
-
-// Returns the icon's image, whose sprite a switch changes.
-ui::Image* IconButton(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, float size,
-                      const char* icon, std::function<void()> onClick) {
-  SceneObject* o = Node(parent, name, preset, position, {size, size});
-  Panel(o, kPanel, "circle");
-  auto* button = o->AddComponent<ui::Button>();
-  button->onClick.AddListener(std::move(onClick));
-  SceneObject* glyph = Node(o, "Icon", AnchorPreset::Stretch, {0, 0}, {0, 0});
-  glyph->GetComponent<ui::RectTransform>()->SetInsets(size * 0.2f, size * 0.2f, size * 0.2f, size * 0.2f);
-  auto* img = glyph->AddComponent<ui::Image>();
-  img->sprite = Icon(icon);
-  img->color = kInk;
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
+using namespace ui_kit;
 
 // A counter panel at the top centre: "QUALIFIED / 3/10" and the like.
 SceneObject* CounterPanel(SceneObject* hud, const char* name, Ref<ui::Label>& text, Color accent) {
