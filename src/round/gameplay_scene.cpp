@@ -8,6 +8,7 @@
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
+#include "flow/process_services.hpp"
 #include "flow/ui_kit.hpp"
 #include "levels/particles_manager.hpp"
 #include "platform/audio/audio.hpp"
@@ -28,6 +29,7 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/touch_controls_view.hpp"
 #include "round/game_controller.hpp"
+#include "round/retry.hpp"
 #include "round/ui_controller.hpp"
 #include "services/graphics_quality_manager.hpp"
 #include "services/haptics_manager.hpp"
@@ -123,24 +125,47 @@ void BuildHud(UIController& ui) {
     t->outlineColor = kInk;
     return screen;
   };
+  // The buttons each mode shows come from the screen's Retry when it opens.
   ui.GameWinScreen = endScreen("GameWinScreen", "QUALIFIED!", kAccent);
-  ButtonNode(ui.GameWinScreen, "Continue", AnchorPreset::Center, {0, -120}, {460, 150}, kGreen, "CONTINUE",
-             [] { SceneManager::LoadScene("_MainMenu"); });
+  Ref<Retry> win = ui.GameWinScreen->AddComponent<Retry>();
+  win->IsWinScreen = true;
+  win->ContinueButton = ButtonNode(ui.GameWinScreen, "Continue", AnchorPreset::Center, {0, -120}, {460, 150},
+                                   kGreen, "CONTINUE",
+                                   [win] {
+                                     if (win) win->HomeClicked();
+                                   })
+                            ->gameObject();
   ui.GameLoseScreen = endScreen("GameLoseScreen", "ELIMINATED", kRed);
-  ButtonNode(ui.GameLoseScreen, "Retry", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "RETRY",
-             [] { SceneManager::LoadScene("_GamePlay"); });
-  ButtonNode(ui.GameLoseScreen, "Continue", AnchorPreset::Center, {260, -120}, {460, 150}, kGreen, "CONTINUE",
-             [] { SceneManager::LoadScene("_MainMenu"); });
+  Ref<Retry> lose = ui.GameLoseScreen->AddComponent<Retry>();
+  lose->RetryButton =
+      ButtonNode(ui.GameLoseScreen, "Retry", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "RETRY",
+                 [lose] {
+                   if (lose) lose->RetryClicked();
+                 })
+          ->gameObject();
+  lose->ContinueButton = ButtonNode(ui.GameLoseScreen, "Continue", AnchorPreset::Center, {260, -120},
+                                    {460, 150}, kGreen, "CONTINUE",
+                                    [lose] {
+                                      if (lose) lose->HomeClicked();
+                                    })
+                             ->gameObject();
+  lose->MenuButton =
+      ButtonNode(ui.GameLoseScreen, "Menu", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "MENU",
+                 [lose] {
+                   if (lose) lose->RestartHomeClicked();
+                 })
+          ->gameObject();
 
   // Pause with the two switches.
   ui.PauseScreen = endScreen("PauseScreen", "PAUSED", {1, 1, 1, 1});
   ButtonNode(ui.PauseScreen, "Resume", AnchorPreset::Center, {-260, -120}, {460, 150}, kGreen, "RESUME", [] {
     if (GameController* gc = Controller()) gc->GameResume();
   });
-  ButtonNode(ui.PauseScreen, "Menu", AnchorPreset::Center, {260, -120}, {460, 150}, kBlue, "MENU", [] {
-    Time::SetTimeScale(1);
-    SceneManager::LoadScene("_MainMenu");
-  });
+  Ref<Retry> pauseMenu = ui.PauseScreen->AddComponent<Retry>();
+  ButtonNode(ui.PauseScreen, "Menu", AnchorPreset::Center, {260, -120}, {460, 150}, kBlue, "MENU",
+             [pauseMenu] {
+               if (pauseMenu) pauseMenu->RestartHomeClicked();
+             });
   Ref<UIController> self = &ui;
   ui.SoundOnOffImage =
       IconButton(ui.PauseScreen, "Sound", AnchorPreset::Center, {-110, -330}, 150, "sound_on", [self] {
@@ -170,18 +195,6 @@ void BuildHud(UIController& ui) {
              });
 }
 
-// Process services the splash screen normally creates; a round started directly makes them itself.
-void EnsureServices() {
-  if (!LevelManager::Instance()) SceneObject::Create("LevelManager")->AddComponent<LevelManager>();
-  if (!SoundManager::Instance()) SceneObject::Create("SoundManager")->AddComponent<SoundManager>();
-  if (!HapticsManager::instance()) SceneObject::Create("HapticsManager")->AddComponent<HapticsManager>();
-  if (!AdsManager::Instance()) {
-    SceneObject* ads = SceneObject::Create("AdsManager");
-    ads->AddComponent<AdsManager>();
-    SceneManager::DontDestroyOnLoad(ads);
-  }
-}
-
 }  // namespace
 
 void PlayLevelDirectly(std::string_view key) {
@@ -189,7 +202,7 @@ void PlayLevelDirectly(std::string_view key) {
 }
 
 void BuildGamePlayScene(Scene&) {
-  EnsureServices();
+  EnsureProcessServices();
   if (!GameController::DeveloperLevelKey.empty()) {
     LevelManager* lm = LevelManager::Instance();
     lm->IsTournmentMode = false;
