@@ -18,6 +18,31 @@
 namespace wobble {
 namespace {
 
+ConfigurableJoint& JointOf(const VelkController& v, int part) {
+  return *v.Velk_Parts[part]->GetComponent<ConfigurableJoint>();
+}
+
+void ExpectDrive(const VelkController& v, int part, const JointDrive& drive) {
+  EXPECT_EQ(JointOf(v, part).angularXDrive, drive) << kBodyPartNames[part];
+  EXPECT_EQ(JointOf(v, part).angularYZDrive, drive) << kBodyPartNames[part];
+}
+
+// Knocked out: on the ragdoll layer, every joint but the torso's at the limp spring.
+void ExpectLimp(const VelkController& v) {
+  for (int p = 0; p < kBodyPartCount; ++p) {
+    EXPECT_EQ(v.Velk_Parts[p]->layer(), Layers::kRagdoll) << kBodyPartNames[p];
+    if (p != kBody) ExpectDrive(v, p, v.DriveOff);
+  }
+}
+
+// Up again: back on the player's or the bot's layer, the root balancing and the limbs posed.
+void ExpectStanding(const VelkController& v) {
+  for (int p = 0; p < kBodyPartCount; ++p) {
+    EXPECT_EQ(v.Velk_Parts[p]->layer(), v.useControls ? Layers::kPlayer : Layers::kBot) << kBodyPartNames[p];
+    if (p != kBody) ExpectDrive(v, p, p == kRoot ? v.BalanceOn : v.PoseOn);
+  }
+}
+
 class BodyRulesTest : public GameTest {
  protected:
   void SetUp() override {
@@ -51,23 +76,31 @@ TEST_F(BodyRulesTest, TheTemplateGivesThirteenPartsEachWithBodyAndJoint) {
   }
 }
 
-// Knocked out on the ground: balance comes back only once more than 0.5 s of ground contact has passed.
+// Knocked out on the ground: the body lies limp, and balance comes back only once more than 0.5 s of ground
+// contact has passed after the hit window.
 TEST_F(BodyRulesTest, GetsUpOnlyAfterStrictlyMoreThanHalfASecondOnTheGround) {
   VelkController& v = Spawn("Player");
   Frames(30);
   ASSERT_TRUE(v.balanced);
   v.ActivateRagdoll();
-  EXPECT_FALSE(v.balanced);
-  EXPECT_TRUE(v.isRagdoll);
+  v._GotHit = true;  // the hit window holds the routines, as a knock by an obstacle does
+  Seconds(2);
+  ExpectLimp(v);
+  EXPECT_LT(v.Head->transform().position().y, 0.8f) << "the limp body lies on the floor";
+  EXPECT_EQ(v.stableTimer, 0);
+  v._GotHit = false;
   Frames(4, 0.125f);  // exactly 0.5 s of frame time
   EXPECT_FLOAT_EQ(v.stableTimer, 0.5f);
   EXPECT_FALSE(v.balanced);
   EXPECT_TRUE(v.isRagdoll);
+  ExpectLimp(v);
   Frames(1, 0.125f);
   EXPECT_TRUE(v.balanced);
   EXPECT_FALSE(v.isRagdoll);
   EXPECT_EQ(v.stableTimer, 0);
-  EXPECT_EQ(v.Velk_Parts[kRoot]->layer(), Layers::kPlayer);
+  ExpectStanding(v);
+  Seconds(2);
+  EXPECT_GT(v.Head->transform().position().y, 1.7f) << "the body stands again";
 }
 
 TEST_F(BodyRulesTest, GroundContactWhileReachingNeverRestoresBalance) {
@@ -169,25 +202,41 @@ INSTANTIATE_TEST_SUITE_P(Phases, LandingTest,
                                            LandingCase{"diveFlag", false, false, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every part put at one point makes that point the centre of mass, whatever the masses.
+void PlaceBody(VelkController& v, const Vec3& at) {
+  for (const auto& part : v.Velk_Parts) part->transform().SetPosition(at);
+}
+
 TEST_F(BodyRulesTest, ThePlayersCompHeightIsAMovingAverageABotsIsExact) {
   VelkController& player = Spawn("Player");
   VelkController& bot = Spawn("Bot", Vec3(5, 0, 0));
   Frames(20);
-  Input::SetAxisOverride("Jump", 1);
-  Frames(8);
-  ASSERT_TRUE(player.isJumping || player.inAir);
+  // The frame step alone, on heights the test sets: a standing player's frame step samples its height
+  // three times (at its start, after the step prediction and at its end).
+  std::vector<float> heights;
+  float y = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    y = 1.0f + 0.04f * static_cast<float>(frame);  // rising, low enough for the ground ray to hit
+    PlaceBody(player, Vec3(2, y, 3));
+    player.Update();
+    heights.insert(heights.end(), 3, y);
+  }
+  ASSERT_TRUE(player.balanced);
   EXPECT_LE(player.YPosess.size(), 50u);
   EXPECT_EQ(player.YPosess.size(), 50u);
   float mean = 0;
-  for (float y : player.YPosess) mean += y;
+  for (size_t i = heights.size() - 50; i < heights.size(); ++i) mean += heights[i];
   mean /= 50;
-  EXPECT_FLOAT_EQ(player.COMP->position().y, mean);
-  EXPECT_NEAR(player.COMP->position().x, player.CenterOfMassPoint.x, 1e-4f);
-  EXPECT_NEAR(player.COMP->position().z, player.CenterOfMassPoint.z, 1e-4f);
-  // Rising fast, the average lags behind the body.
-  EXPECT_LT(player.COMP->position().y, player.CenterOfMassPoint.y - 0.2f);
+  EXPECT_NEAR(player.COMP->position().y, mean, 1e-4f);
+  EXPECT_NEAR(player.COMP->position().x, 2, 1e-4f);
+  EXPECT_NEAR(player.COMP->position().z, 3, 1e-4f);
+  // Rising, the average lags behind the body.
+  EXPECT_LT(player.COMP->position().y, y - 0.2f);
+
+  PlaceBody(bot, Vec3(6, 1.5f, -2));
+  bot.Update();
   EXPECT_TRUE(bot.YPosess.empty());
-  EXPECT_NEAR(glm::length(bot.COMP->position() - bot.CenterOfMassPoint), 0, 1e-4f);
+  EXPECT_NEAR(glm::length(bot.COMP->position() - Vec3(6, 1.5f, -2)), 0, 1e-4f);
 }
 
 struct WalkCase {
