@@ -1,6 +1,11 @@
-// Rules of the ragdoll body that numbers decide: the ground check's thresholds, the layer switch, landing,
-// the centre-of-mass point, the walk request and the local joint target.
+// Rules of the ragdoll body that numbers decide: the ground check's thresholds, the knock-out, the layer
+// switch, landing, the centre-of-mass point, the walk request, the walk cycle and the local joint target.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 #include "game_fixture.hpp"
 
@@ -282,6 +287,166 @@ TEST(BodyMoveTest, WithoutInputTheHorizontalSpeedLosesEightyPercentAndTheVertica
   EXPECT_NEAR(w.z, 8, 1e-5f);
   EXPECT_NEAR(w.y, 4, 1e-5f);
 }
+
+// ---------------------------------------------------------------- one routine at a time
+
+enum class Step { Frame, Physics };
+
+// A character standing on the static floor whose routines the test then runs itself, one call at a time
+// and with no physics in between, so that what a rule changes is all that changes. Frames one physics step
+// long make the frame time the step length inside the routines too.
+class BodyStepTest : public BodyRulesTest {
+ protected:
+  BodyStepTest() { frameSeconds = Time::kFixedDeltaTime; }
+  VelkController& Standing(const char* key) {
+    VelkController& v = Spawn(key);
+    Frames(30);
+    EXPECT_TRUE(v.balanced && !v.inAir) << key << " stands";
+    return v;
+  }
+  static void Run(VelkController& v, Step step) {
+    if (step == Step::Frame)
+      v.Update();
+    else
+      v.FixedUpdate();
+  }
+};
+
+void SetFeetZ(VelkController& v, float right, float left) {
+  const float m = v.CenterOfMassPoint.z;
+  for (auto [foot, dz] : {std::pair{v.RightFoot.get(), right}, std::pair{v.LeftFoot.get(), left}}) {
+    Vec3 p = foot->transform().position();
+    p.z = m + dz;
+    foot->transform().SetPosition(p);
+  }
+}
+
+struct WalkState {
+  bool walkForward = false, walkBackward = false, stepRight = false, stepLeft = false;
+  float rightTimer = 0, leftTimer = 0;
+};
+
+struct WalkCycleCase {
+  const char* name;
+  Step step;
+  WalkState before{};
+  float rightFoot = 0.1f, leftFoot = -0.1f;  // z of the feet from the centre of mass
+  bool inAir = false;
+  bool heldByInput = false;  // the walk request comes from move input
+  WalkState after{};
+  std::optional<bool> legsMove{};  // any leg joint's target changes
+};
+
+void PrintTo(const WalkCycleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WalkCycleTest : public BodyStepTest, public ::testing::WithParamInterface<WalkCycleCase> {};
+
+TEST_P(WalkCycleTest, OneStepLeavesTheWalkState) {
+  const WalkCycleCase& c = GetParam();
+  VelkController& v = Standing("Bot");
+  v.WalkForward = c.before.walkForward;
+  v.WalkBackward = c.before.walkBackward;
+  v.StepRight = c.before.stepRight;
+  v.StepLeft = c.before.stepLeft;
+  v.Step_R_timer = c.before.rightTimer;
+  v.Step_L_timer = c.before.leftTimer;
+  // A swing under way has raised both alerts when it began.
+  v.Alert_Leg_Right = v.Alert_Leg_Left = c.before.stepRight || c.before.stepLeft;
+  v.inAir = c.inAir;
+  if (c.heldByInput) {
+    v.isKeyDown = v.moveAxisUsed = true;
+    v.EnemyInput = Vec2(0, 1);
+  }
+  SetFeetZ(v, c.rightFoot, c.leftFoot);
+  std::vector<Quat> legs;
+  for (int p = kUpperRightLeg; p <= kLowerLeftLeg; ++p) legs.push_back(JointOf(v, p).targetRotation);
+
+  Run(v, c.step);
+  EXPECT_EQ(v.WalkForward, c.after.walkForward);
+  EXPECT_EQ(v.WalkBackward, c.after.walkBackward);
+  EXPECT_EQ(v.StepRight, c.after.stepRight);
+  EXPECT_EQ(v.StepLeft, c.after.stepLeft);
+  EXPECT_EQ(v.Step_R_timer, c.after.rightTimer);
+  EXPECT_EQ(v.Step_L_timer, c.after.leftTimer);
+  if (c.legsMove) {
+    bool moved = false;
+    for (int p = kUpperRightLeg; p <= kLowerLeftLeg; ++p)
+      moved = moved || JointOf(v, p).targetRotation != legs[p - kUpperRightLeg];
+    EXPECT_EQ(moved, *c.legsMove);
+  }
+}
+
+// 0.18 + one step of 0.02 is exactly the default step time of 0.2 in floats.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkCycleTest,
+    ::testing::Values(WalkCycleCase{.name = "swingReachingTheStepTimeGoesOn",
+                                    .step = Step::Physics,
+                                    .before = {.walkForward = true, .stepRight = true, .rightTimer = 0.18f},
+                                    .after = {.walkForward = true, .stepRight = true, .rightTimer = 0.2f},
+                                    .legsMove = true},
+                      WalkCycleCase{.name = "swingPastTheStepTimeHandsOverInTheSameStep",
+                                    .step = Step::Physics,
+                                    .before = {.walkForward = true, .stepRight = true, .rightTimer = 0.2f},
+                                    .after = {.walkForward = true, .stepLeft = true, .leftTimer = 0.02f},
+                                    .legsMove = true},
+                      WalkCycleCase{.name = "leftSwingPastTheStepTimeHandsBack",
+                                    .step = Step::Physics,
+                                    .before = {.walkBackward = true, .stepLeft = true, .leftTimer = 0.2f},
+                                    .after = {.walkBackward = true, .stepRight = true}},
+                      WalkCycleCase{.name = "swingEndingWithoutARequestRestsTheLegs",
+                                    .step = Step::Physics,
+                                    .before = {.stepRight = true, .rightTimer = 0.2f},
+                                    .after = {}},
+                      WalkCycleCase{.name = "walkingForwardTheRearRightFootSwings",
+                                    .step = Step::Physics,
+                                    .before = {.walkForward = true},
+                                    .rightFoot = -0.1f,
+                                    .leftFoot = 0.1f,
+                                    .after = {.walkForward = true, .stepRight = true, .rightTimer = 0.02f}},
+                      WalkCycleCase{.name = "walkingForwardTheRearLeftFootSwings",
+                                    .step = Step::Physics,
+                                    .before = {.walkForward = true},
+                                    .after = {.walkForward = true, .stepLeft = true, .leftTimer = 0.02f}},
+                      WalkCycleCase{.name = "walkingBackwardTheFrontRightFootSwings",
+                                    .step = Step::Physics,
+                                    .before = {.walkBackward = true},
+                                    .after = {.walkBackward = true, .stepRight = true, .rightTimer = 0.02f}},
+                      WalkCycleCase{.name = "inTheAirASwingStandsStill",
+                                    .step = Step::Physics,
+                                    .before = {.walkForward = true, .stepRight = true, .rightTimer = 0.1f},
+                                    .inAir = true,
+                                    .after = {.walkForward = true, .stepRight = true, .rightTimer = 0.1f},
+                                    .legsMove = false},
+                      WalkCycleCase{.name = "inTheAirNoSwingStarts",
+                                    .step = Step::Physics,
+                                    .before = {.walkForward = true},
+                                    .rightFoot = -0.1f,
+                                    .leftFoot = 0.1f,
+                                    .inAir = true,
+                                    .after = {.walkForward = true},
+                                    .legsMove = false},
+                      WalkCycleCase{.name = "centreOfMassBehindBothFeetAsksToWalkBackward",
+                                    .step = Step::Frame,
+                                    .rightFoot = 0.5f,
+                                    .leftFoot = 0.5f,
+                                    .after = {.walkBackward = true}},
+                      WalkCycleCase{.name = "centreOfMassAheadOfBothFeetAsksToWalkForward",
+                                    .step = Step::Frame,
+                                    .rightFoot = -0.5f,
+                                    .leftFoot = -0.5f,
+                                    .after = {.walkForward = true}},
+                      WalkCycleCase{.name = "betweenTheFeetAPredictedRequestEnds",
+                                    .step = Step::Frame,
+                                    .before = {.walkBackward = true},
+                                    .after = {}},
+                      WalkCycleCase{.name = "betweenTheFeetARequestHeldByInputStays",
+                                    .step = Step::Frame,
+                                    .before = {.walkForward = true},
+                                    .heldByInput = true,
+                                    .after = {.walkForward = true}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using BodyJointTest = GameTest;
 
