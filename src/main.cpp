@@ -13,8 +13,8 @@
 //   --stand            with --autoplay: it only presses play, the player stands (the bots race alone)
 //   --skill S          with --autoplay: how well it plays, 0..1 (0.5, an average player, unless given)
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
-//   --session N        with --headless --autoplay: play a whole session from the splash screen through the UI,
-//                      N rounds from the menu (0: stop at the menu), and print it as JSON on the last line
+//   --session N        with --headless --autoplay: a whole session from the splash screen, played through
+//                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
