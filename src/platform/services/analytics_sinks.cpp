@@ -32,13 +32,6 @@ std::string UtcNow() {
   return buf;
 }
 
-void Mask(std::string& text, const std::string& hidden) {
-  if (hidden.empty()) return;
-  const std::string_view mask = AnalyticsFanOut::kMask;
-  for (size_t at = text.find(hidden); at != std::string::npos; at = text.find(hidden, at + mask.size()))
-    text.replace(at, hidden.size(), mask);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the local event log
@@ -219,8 +212,11 @@ bool CollectorSink::Posting() const {
 
 // ---------------------------------------------------------------- the fan-out
 
-std::string AnalyticsFanOut::Masked(std::string text) const {
-  if (hidden_) Mask(text, hidden_());
+std::string MaskText(std::string text, const std::string& hidden) {
+  if (hidden.empty()) return text;
+  const std::string_view mask = AnalyticsFanOut::kMask;
+  for (size_t at = text.find(hidden); at != std::string::npos; at = text.find(hidden, at + mask.size()))
+    text.replace(at, hidden.size(), mask);
   return text;
 }
 
@@ -228,7 +224,7 @@ void AnalyticsFanOut::Add(AnalyticsEvent e) {
   if (hidden_) {
     const std::string hidden = hidden_();
     for (std::string* text : {&e.name, &e.progression01, &e.progression02, &e.gameMode, &e.percent})
-      Mask(*text, hidden);
+      *text = MaskText(std::move(*text), hidden);
   }
   std::string line = AnalyticsJsonLine(e, UtcNow());
   if (!open_) {

@@ -79,10 +79,8 @@ class AnalyticsFanOut : public AnalyticsEventSink {
   static constexpr const char* kMask = "***";
 
   // Text that must never leave the device in an event (the player's typed name), asked for at each event;
-  // every occurrence in the event's texts becomes kMask. An empty text hides nothing.
+  // every occurrence in the event's texts becomes kMask (see MaskText). An empty text hides nothing.
   void HideText(std::function<std::string()> text) { hidden_ = std::move(text); }
-  // Masks the hidden text in one string (for log lines that quote an event).
-  std::string Masked(std::string text) const;
 
   // Sends the held lines, then every later one, to the outlets.
   void Open(std::vector<std::shared_ptr<AnalyticsLineSink>> outlets);
@@ -99,5 +97,9 @@ class AnalyticsFanOut : public AnalyticsEventSink {
   std::deque<std::string> held_;
   bool open_ = false;
 };
+
+// `text` with every occurrence of `hidden` replaced by AnalyticsFanOut::kMask; an empty `hidden` changes
+// nothing. For log lines that quote an event, too.
+std::string MaskText(std::string text, const std::string& hidden);
 
 }  // namespace wobble
