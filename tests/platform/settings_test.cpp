@@ -45,6 +45,7 @@ TEST_F(SettingsTest, TheShippedFileEqualsTheBuiltInDefaults) {
   EXPECT_EQ(shipped.applicationIdentifier, "com.wobbleparty.game");
   EXPECT_TRUE(shipped.analyticsCollectorUrl.empty());
   EXPECT_TRUE(shipped.connectivityCheck);
+  EXPECT_TRUE(shipped.analytics);
   EXPECT_EQ(&Settings::Get(), &Settings::Get());
   // The test run points the geolocation service at loopback; everything else is as shipped.
   Settings expected = shipped;
@@ -68,7 +69,8 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
     "productName": "Wobble Party Beta",
     "applicationIdentifier": "com.wobbleparty.beta",
     "analyticsCollectorUrl": "https://collect.wobbleparty.example/events",
-    "connectivityCheck": false
+    "connectivityCheck": false,
+    "analytics": false
   })"));
   EXPECT_TRUE(Logger::Captured().empty());
   Settings expected;
@@ -86,6 +88,7 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
   expected.applicationIdentifier = "com.wobbleparty.beta";
   expected.analyticsCollectorUrl = "https://collect.wobbleparty.example/events";
   expected.connectivityCheck = false;
+  expected.analytics = false;
   EXPECT_EQ(s, expected);
 }
 
@@ -125,6 +128,8 @@ TEST_F(SettingsTest, ABadFieldKeepsItsDefaultWithOneLineNamingIt) {
       {"supportEmail", R"(["help@wobbleparty.example"])"},
       {"connectivityCheck", R"("false")"},
       {"connectivityCheck", "0"},
+      {"analytics", R"("no")"},
+      {"analytics", "null"},
       {"rewardedAdUnitIdIos", R"("0123456789ABCDEF")"},
       {"rewardedAdUnitIdAndroid", R"("0123456789abcde")"},
       {"rewardedAdUnitIdAndroid", R"("0123456789abcdefa")"},

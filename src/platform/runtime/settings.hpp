@@ -24,6 +24,8 @@ struct Settings {
   // Where the analytics event log is shipped; empty keeps it local.
   std::string analyticsCollectorUrl;
   bool connectivityCheck = true;
+  // False sends no analytics event anywhere: neither the local event log nor the collector.
+  bool analytics = true;
 
   bool operator==(const Settings&) const = default;
 

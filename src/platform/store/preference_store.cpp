@@ -72,6 +72,9 @@ struct PreferenceStore::Impl {
   sqlite3_stmt* upsert = nullptr;
   fs::path path;
   bool writeFailing = false;  // logs the first failure of a run of failed saves, not every one
+  int transactionDepth = 0;
+  bool transactionOpen = false;    // BEGIN succeeded
+  bool transactionFailed = false;  // a write inside failed: the rest are not tried, the group rolls back
 
   ~Impl() { CloseDb(); }
 
@@ -227,6 +230,7 @@ struct PreferenceStore::Impl {
     if (it == cache.end()) it = cache.emplace(std::string(key), Value()).first;
     it->second = std::move(value);
     if (!upsert) return;
+    if (transactionDepth > 0 && (!transactionOpen || transactionFailed)) return;
 
     const Value& v = it->second;
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -244,11 +248,39 @@ struct PreferenceStore::Impl {
     sqlite3_clear_bindings(upsert);
     if (rc == SQLITE_DONE) {
       writeFailing = false;
-    } else if (!writeFailing) {
+      return;
+    }
+    if (transactionDepth > 0) transactionFailed = true;
+    if (!writeFailing) {
       writeFailing = true;
       Logger::Warning("preference store: could not save \"" + std::string(key) + "\" to " + path.string() +
                       " (" + sqlite3_errmsg(db) + "); it is kept for this run only");
     }
+  }
+
+  void Begin() {
+    std::lock_guard lock(mutex);
+    if (transactionDepth++ > 0 || !upsert) return;
+    transactionFailed = false;
+    // IMMEDIATE takes the write lock now, so no write inside can fail for want of it.
+    transactionOpen = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!transactionOpen)
+      Logger::Warning("preference store: cannot start a transaction on " + path.string() + " (" +
+                      sqlite3_errmsg(db) + "); its writes are kept for this run only");
+  }
+
+  bool Commit() {
+    std::lock_guard lock(mutex);
+    if (transactionDepth == 0) return false;
+    if (--transactionDepth > 0 || !upsert) return true;
+    if (!transactionOpen) return false;
+    transactionOpen = false;
+    if (!transactionFailed && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    const std::string reason = transactionFailed ? "a write failed" : sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Logger::Warning("preference store: a group of writes to " + path.string() + " was rolled back (" +
+                    reason + "); they are kept for this run only");
+    return false;
   }
 
   template <typename T>
@@ -304,6 +336,14 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 bool PreferenceStore::HasKey(std::string_view key) const {
   std::lock_guard lock(impl_->mutex);
   return impl_->cache.find(key) != impl_->cache.end();
+}
+
+void PreferenceStore::BeginTransaction() {
+  impl_->Begin();
+}
+
+bool PreferenceStore::CommitTransaction() {
+  return impl_->Commit();
 }
 
 bool PreferenceStore::IsPersistent() const {
@@ -363,6 +403,16 @@ void SetString(std::string_view key, std::string_view value) {
 bool HasKey(std::string_view key) {
   std::lock_guard lock(gMutex);
   return Store().HasKey(key);
+}
+
+Transaction::Transaction() {
+  std::lock_guard lock(gMutex);
+  Store().BeginTransaction();
+}
+
+Transaction::~Transaction() {
+  std::lock_guard lock(gMutex);
+  Store().CommitTransaction();
 }
 
 void Reset(const fs::path& path) {
