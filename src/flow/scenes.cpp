@@ -70,6 +70,7 @@ void PlayNextRound() {
     lm->IsTournmentMode = false;
     lm->IsSpecialLevel = false;
     lm->levelIndex = Catalogue::Of(MovementType::DoorDash).keyIndex;
+    lm->SelectedLevel = MovementType::DoorDash;  // as a level map would, before the round reports its start
   }
   ChangeScene("_GamePlay");
 }

@@ -11,9 +11,11 @@
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
+#include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/analytics.hpp"
 #include "platform/ui/graphic.hpp"
+#include "services/analytics.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -21,6 +23,8 @@ namespace wobble {
 void SplashScreen::Awake() {
   Time::SetTargetFrameRate(60);
   sceneNum = 1;
+  // Analytics first: its first-run crown grant comes before anything reads the crowns.
+  if (!Analytics::m_Instance()) AddAnalyticsServices(*SceneObject::Create("Analytics"));
   EnsureProcessServices();
   EnsureTransitionCanvas();
 }
