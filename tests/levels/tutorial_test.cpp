@@ -152,6 +152,7 @@ TEST_F(TutorialTest, AFirstStartPlaysTheFiveStepsToTheRewardAndTheClaimLeadsToTh
   EXPECT_FALSE(tl.IntroPop->activeSelf());
   EXPECT_TRUE(tl._StepsUIObjects[0]->activeSelf());
   PlayTheSteps(tl);
+  Frames(30);  // past the line a while: its event stays single
   EXPECT_FALSE(tl.GamePlayScreen->activeSelf());
   EXPECT_EQ(tl._TargetDroped, 1);
   EXPECT_EQ(tl.fansIndex, 3) << "every row of fans rose";
