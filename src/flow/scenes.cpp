@@ -6,6 +6,7 @@
 #include "core/level_manager.hpp"
 #include "flow/splash_screen.hpp"
 #include "flow/transition_canvas.hpp"
+#include "flow/tutorial_scene.hpp"
 #include "flow/ui_kit.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/objects.hpp"
@@ -77,9 +78,7 @@ void PlayNextRound() {
 
 [[maybe_unused]] const bool kScenesRegistered = [] {
   SceneManager::Register("SplashScreen", 0, BuildSplash);
-  SceneManager::Register("_Tutorial", 1, [](Scene&) {
-    BuildWaypoint("_Tutorial", "TUTORIAL", {{"CONTINUE", [] { ChangeScene("_MainMenu"); }}});
-  });
+  SceneManager::Register("_Tutorial", 1, BuildTutorialScene);
   SceneManager::Register("_MainMenu", 2, [](Scene&) {
     BuildWaypoint("_MainMenu", "MAIN MENU", {{"PLAY", PlayNextRound}});
   });

@@ -2,6 +2,7 @@
 // change of scene until the next scene uncovers itself, the win and lose buttons acting once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,13 @@ TEST_F(SceneFlowTest, TheOverlayCoversEveryChangeUntilTheNextSceneIsIn) {
   ASSERT_TRUE(StepUntil([&] { return Active() == "_Tutorial"; }, 600));
   Frames(60);
   TransitionCanvas& tc = *TransitionCanvas::Instance();
-  for (auto [button, next] : {std::pair{"CONTINUE", "_MainMenu"}, std::pair{"PLAY", "_GamePlay"}}) {
+  // The tutorial's own ways out are its tests'; here the overlay's change to the menu, then the menu's play.
+  const std::pair<std::function<void()>, const char*> changes[] = {
+      {[] { ChangeScene("_MainMenu"); }, "_MainMenu"}, {[] { Press("PLAY"); }, "_GamePlay"}};
+  for (const auto& [change, next] : changes) {
     SCOPED_TRACE(next);
     const std::string from = Active();
-    Press(button);
+    change();
     float seconds = 0;
     while (Active() == from && seconds < 3) {
       Frames(1);
