@@ -1,5 +1,8 @@
 #include "devtools/session_autoplay.hpp"
 
+#include "devtools/tutorial_driver.hpp"
+#include "levels/tutorial_level.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -58,11 +61,12 @@ int EventLines() {
 
 class Session {
  public:
-  Session(App& app, const SessionOptions& o) : app_(app), options_(o) {}
+  Session(App& app, const SessionOptions& o) : app_(app), options_(o), driver_(o.skill) {}
 
   SessionReport Run() {
     const int sub = SceneManager::SubscribeSceneLoaded([this](Scene& s) {
       report_.scenes.push_back(s.name());
+      sceneStart_ = Time::timeAsDouble();
       sceneTime_ = 0;
       roundRecorded_ = false;
     });
@@ -102,7 +106,7 @@ class Session {
   void Act() {
     const std::string scene = SceneManager::GetActiveScene().name();
     if (scene == "_Tutorial") {
-      Press("CONTINUE");
+      ActInTutorial();
     } else if (scene == "_MainMenu") {
       if (static_cast<int>(report_.rounds.size()) >= options_.rounds)
         done_ = true;
@@ -112,6 +116,27 @@ class Session {
       ActInRound();
     } else if (scene == "_Result") {
       Press("MENU");
+    }
+  }
+
+  // A first start plays the tutorial with the stick; later starts skip it from its start panel.
+  void ActInTutorial() {
+    TutorialLevel* tl = TutorialLevel::Instance();
+    if (!tl) return;
+    if (tl->StartPanelAnim && tl->StartPanelAnim->activeInHierarchy()) {
+      if (Pref::TutorialShown.Get() == 0)
+        playingTutorial_ = Press("PLAY") || playingTutorial_;
+      else
+        Press("SKIP");
+      return;
+    }
+    if (playingTutorial_ && driver_.Drive(*tl)) return;
+    TutorialDriver::Release();
+    Press("REWARD");
+    if (Press("CLAIM")) {
+      report_.tutorial = "done";
+      report_.tutorialSeconds = static_cast<float>(Time::timeAsDouble() - sceneStart_);
+      playingTutorial_ = false;
     }
   }
 
@@ -142,6 +167,9 @@ class Session {
   float sceneTime_ = 0;
   bool roundRecorded_ = false;
   bool done_ = false;
+  bool playingTutorial_ = false;
+  double sceneStart_ = 0;
+  TutorialDriver driver_;
 };
 
 }  // namespace
@@ -150,6 +178,8 @@ std::string SessionReport::Json() const {
   nlohmann::json j;
   j["scenes"] = scenes;
   j["tutorial"] = tutorial;
+  if (tutorial == "done")
+    j["tutorial_seconds"] = std::round(static_cast<double>(tutorialSeconds) * 100) / 100;
   nlohmann::json list = nlohmann::json::array();
   for (const Round& r : rounds)
     list.push_back({{"level", r.level}, {"result", r.result}, {"position", r.position}});

@@ -25,6 +25,7 @@ struct SessionReport {
   };
   std::vector<std::string> scenes;   // in the order they were entered
   std::string tutorial = "skipped";  // "done" once its reward was claimed
+  float tutorialSeconds = 0;         // game time from the tutorial's arrival to the claim
   std::vector<Round> rounds;
   int coins = 0, xp = 0, crowns = 0;  // the stored totals at the end
   int events = 0;                     // analytics events written to the event log

@@ -1,5 +1,5 @@
 // The whole-session autoplayer, headless on the virtual clock: it goes through the scenes a person would,
-// pressing the buttons on the screen.
+// pressing the buttons on the screen, playing the tutorial on a first start and skipping it later.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -26,9 +26,12 @@ TEST_F(SessionAutoplayTest, StopsAtTheMenuOrPlaysItsRoundsFromThere) {
   EXPECT_TRUE(toMenu.finished);
   EXPECT_EQ(toMenu.scenes, (std::vector<std::string>{"SplashScreen", "_Tutorial", "_MainMenu"}));
   EXPECT_TRUE(toMenu.rounds.empty());
+  EXPECT_EQ(toMenu.tutorial, "done") << "a first start plays the tutorial with the stick";
+  EXPECT_LT(toMenu.tutorialSeconds, 150);
 
   const SessionReport oneRound = RunAutoplayedSession(app, {.rounds = 1});
   ASSERT_TRUE(oneRound.finished);
+  EXPECT_EQ(oneRound.tutorial, "skipped") << "a later start skips it";
   ASSERT_EQ(oneRound.rounds.size(), 1u);
   EXPECT_EQ(oneRound.rounds[0].level, "DoorDash-Level");
   EXPECT_TRUE(oneRound.rounds[0].result == "win" || oneRound.rounds[0].result == "lose");

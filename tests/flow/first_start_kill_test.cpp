@@ -111,9 +111,11 @@ TEST_F(FirstStartKillTest, NothingStoredIsLostAndTheGrantIsWholeWhereverTheKillL
     ASSERT_TRUE(again.is_object());
     EXPECT_EQ(again["scenes"], (std::vector<std::string>{"SplashScreen", "_Tutorial", "_MainMenu"}));
     EXPECT_EQ(again["crowns"], 20) << "granted once, however the first start ended";
+    // A tutorial shown before the kill is skipped now; one that was not is played to its reward.
+    EXPECT_EQ(again["tutorial"], before.tutorialShown ? "skipped" : "done");
     const Stored after = Read(data);
     EXPECT_TRUE(after.granted);
-    EXPECT_EQ(after.tutorialShown, before.tutorialShown);
+    EXPECT_EQ(after.tutorialShown, 1);
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include "game_fixture.hpp"
 
+#include "devtools/tutorial_driver.hpp"
+
 #include "characters/hand_contact.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/prefs_keys.hpp"
@@ -54,25 +56,11 @@ class TutorialTest : public GameTest {
     return std::find(names.begin(), names.end(), name) != names.end();
   }
 
-  // The scripted player: pushes the stick toward a point, in the camera's frame as the body reads it.
+  // The scripted player: the session autoplayer's stick.
   static void Toward(const TutorialLevel& tl, const Vec3& goal, float jump = 0, float grab = 0) {
-    const Vec3 at = tl._PlayerCenterofMass->position();
-    Vec3 d = goal - at;
-    d.y = 0;
-    const float len = glm::length(d);
-    d = len > 0.3f ? d / len : Vec3(0);
-    Camera* cam = Camera::main();
-    const float yaw = cam ? cam->transform().localEulerAngles().y : 0.0f;
-    const Vec3 local = glm::inverse(Math::Euler(0, yaw, 0)) * d;
-    Input::SetAxisOverride("Vertical", local.z);
-    Input::SetAxisOverride("Horizontal", local.x);
-    Input::SetAxisOverride("Jump", jump);
-    Input::SetAxisOverride("Grab", grab);
+    TutorialDriver::Steer(tl, goal, jump, grab);
   }
-  static void Release() {
-    for (const char* a : {"Vertical", "Horizontal", "Jump", "Grab", "Mouse X", "Mouse Y"})
-      Input::SetAxisOverride(a, 0);
-  }
+  static void Release() { TutorialDriver::Release(); }
   static bool Holding(const TutorialLevel& tl) {
     return (tl.leftHand && tl.leftHand->hasJoint) || (tl.rightHand && tl.rightHand->hasJoint);
   }
