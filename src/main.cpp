@@ -190,12 +190,21 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (opt.headless && opt.autoplay && opt.session >= 0) {
+  if (opt.autoplay && opt.session >= 0 && (opt.headless || !opt.screenshot.empty())) {
+    // Headless, or in a window on the virtual clock for a picture taken --frames into the session.
     wobble::App app(wobble::AppOptions{.virtualClock = true});
-    const wobble::SessionReport report =
-        wobble::RunAutoplayedSession(app, {.rounds = static_cast<int>(opt.session), .skill = opt.skill});
+    wobble::SessionOptions session{.rounds = static_cast<int>(opt.session), .skill = opt.skill};
+    bool shot = opt.screenshot.empty();
+    if (!shot) {
+      session.maxFrames = std::max(1LL, opt.frames > 0 ? opt.frames : 10);
+      session.beforeLastFrame = [&] {
+        wobble::Screenshot::Request(opt.screenshot, [&shot](bool ok) { shot = ok; });
+      };
+    }
+    const wobble::SessionReport report = wobble::RunAutoplayedSession(app, session);
     std::printf("%s\n", report.Json().c_str());
     std::fflush(stdout);
+    if (!opt.screenshot.empty()) return shot ? 0 : 1;
     return report.finished ? 0 : 1;
   }
   if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {

@@ -74,7 +74,11 @@ class Session {
     const auto wallStart = std::chrono::steady_clock::now();
     const double gameStart = Time::timeAsDouble();
     SceneManager::LoadScene(SceneManager::NameOfBuildIndex(0));
-    while (!done_ && Time::timeAsDouble() - gameStart < options_.giveUpSeconds && !app_.quitRequested()) {
+    for (long long frame = 1;
+         !done_ && Time::timeAsDouble() - gameStart < options_.giveUpSeconds && !app_.quitRequested() &&
+         (options_.maxFrames < 0 || frame <= options_.maxFrames);
+         ++frame) {
+      if (frame == options_.maxFrames && options_.beforeLastFrame) options_.beforeLastFrame();
       app_.Step(kFrame);
       sceneTime_ += kFrame;
       Act();

@@ -2,6 +2,7 @@
 // The whole-session autoplayer: from the splash screen on, it plays as a person would, through the UI. It
 // presses the on-screen buttons at their screen positions through the event system (never by calling their
 // handlers), lets the round autoplayer run the rounds, and reports the session as one JSON object.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct SessionOptions {
   int rounds = 0;  // rounds from the menu; 0 stops once the menu is reached
   float skill = Autoplay::kAverageSkill;
   float giveUpSeconds = 1200;  // of game time
+  long long maxFrames = -1;    // stop after this many frames (a picture of the session); -1 for no limit
+  std::function<void()> beforeLastFrame;  // called before the last of maxFrames frames
 };
 
 struct SessionReport {
