@@ -45,6 +45,7 @@ TEST_F(SettingsTest, TheShippedFileEqualsTheBuiltInDefaults) {
   EXPECT_EQ(shipped.applicationIdentifier, "com.wobbleparty.game");
   EXPECT_TRUE(shipped.analyticsCollectorUrl.empty());
   EXPECT_TRUE(shipped.connectivityCheck);
+  EXPECT_EQ(shipped.lowMemoryMB, 0) << "the desktop check is off unless configured";
   EXPECT_EQ(&Settings::Get(), &Settings::Get());
   // The test run points the geolocation service at loopback; everything else is as shipped.
   Settings expected = shipped;
@@ -68,7 +69,8 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
     "productName": "Wobble Party Beta",
     "applicationIdentifier": "com.wobbleparty.beta",
     "analyticsCollectorUrl": "https://collect.wobbleparty.example/events",
-    "connectivityCheck": false
+    "connectivityCheck": false,
+    "lowMemoryMB": 512
   })"));
   EXPECT_TRUE(Logger::Captured().empty());
   Settings expected;
@@ -86,6 +88,7 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
   expected.applicationIdentifier = "com.wobbleparty.beta";
   expected.analyticsCollectorUrl = "https://collect.wobbleparty.example/events";
   expected.connectivityCheck = false;
+  expected.lowMemoryMB = 512;
   EXPECT_EQ(s, expected);
 }
 
@@ -129,6 +132,10 @@ TEST_F(SettingsTest, ABadFieldKeepsItsDefaultWithOneLineNamingIt) {
       {"rewardedAdUnitIdAndroid", R"("0123456789abcde")"},
       {"rewardedAdUnitIdAndroid", R"("0123456789abcdefa")"},
       {"rewardedAdUnitIdIos", R"("0123456789abcdeg")"},
+      {"lowMemoryMB", "-1"},
+      {"lowMemoryMB", "1.5"},
+      {"lowMemoryMB", R"("512")"},
+      {"lowMemoryMB", "4294967296"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.value);

@@ -24,6 +24,8 @@ struct Settings {
   // Where the analytics event log is shipped; empty keeps it local.
   std::string analyticsCollectorUrl;
   bool connectivityCheck = true;
+  // On desktops, the system's memory counts as low when MemAvailable drops below this many MB; 0 is off.
+  int lowMemoryMB = 0;
 
   bool operator==(const Settings&) const = default;
 
