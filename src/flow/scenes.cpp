@@ -3,6 +3,7 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "round/gameplay_scene.hpp"
+#include "services/memory_alert.hpp"
 
 namespace wobble {
 namespace {
@@ -12,7 +13,10 @@ void BuildRoot(const char* name) {
 }
 
 [[maybe_unused]] const bool kScenesRegistered = [] {
-  SceneManager::Register("SplashScreen", 0, [](Scene&) { BuildRoot("Splash"); });
+  SceneManager::Register("SplashScreen", 0, [](Scene&) {
+    BuildRoot("Splash");
+    MemoryAlert::Create();
+  });
   SceneManager::Register("_Tutorial", 1, [](Scene&) { BuildRoot("Tutorial"); });
   SceneManager::Register("_MainMenu", 2, [](Scene&) { BuildRoot("MainMenu"); });
   SceneManager::Register("_GamePlay", 3, BuildGamePlayScene);

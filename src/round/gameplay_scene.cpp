@@ -31,6 +31,7 @@
 #include "round/ui_controller.hpp"
 #include "services/graphics_quality_manager.hpp"
 #include "services/haptics_manager.hpp"
+#include "services/memory_alert.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -270,6 +271,7 @@ void EnsureServices() {
     ads->AddComponent<AdsManager>();
     SceneManager::DontDestroyOnLoad(ads);
   }
+  MemoryAlert::Create();
 }
 
 }  // namespace

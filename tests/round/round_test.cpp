@@ -20,12 +20,14 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/haptics.hpp"
+#include "platform/services/memory.hpp"
 #include "platform/ui/back_key.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rich_text.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
 #include "round/ui_controller.hpp"
+#include "services/memory_alert.hpp"
 
 namespace wobble {
 namespace {
@@ -333,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"WinScreen", false, [](GameController& gc) { gc.DoGameWin(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Back pauses a running round and resumes a paused one; the end screens, the skip offer and the
-// instructions keep their screens and game time as they are.
+// Back pauses a running round and resumes a paused one; the end screens, the skip offer, the instructions
+// and the memory alert keep their screens and game time as they are.
 struct BackCase {
   const char* name;
   bool tournament;
@@ -354,8 +356,10 @@ TEST_P(BackRoundTest, BackActsOnlyWhereTheRoundAllowsIt) {
   c.reach(gc);
   Frames(2);
   UIController* ui = UIController::Instance();
+  ASSERT_TRUE(MemoryAlert::Instance());
   const std::vector<Ref<SceneObject>> screens = {ui->GameWinScreen, ui->GameLoseScreen,
-                                                 ui->TournamentLevelSkipScreen, ui->LevelInstructionScreen};
+                                                 ui->TournamentLevelSkipScreen, ui->LevelInstructionScreen,
+                                                 MemoryAlert::Instance()->AlertPanel};
   auto shown = [&] {
     std::vector<bool> up;
     for (const auto& s : screens) up.push_back(s->activeSelf());
@@ -378,7 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
         BackCase{"SkipOffer", true, true, [](GameController& gc) { gc.DoGameOver(); }, false, -1},
         BackCase{"LoseScreen", false, true, [](GameController& gc) { gc.DoGameOver(); }, false, -1},
         BackCase{"WinScreen", false, true, [](GameController& gc) { gc.DoGameWin(); }, false, -1},
-        BackCase{"Instructions", false, false, [](GameController&) {}, false, -1}),
+        BackCase{"Instructions", false, false, [](GameController&) {}, false, -1},
+        BackCase{"MemoryAlert", false, true, [](GameController&) { DeviceMemory::RaiseLowMemory(); }, false,
+                 -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoundTest, PauseHoldsGameTimeUntilResumed) {
