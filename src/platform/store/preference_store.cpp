@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
@@ -306,6 +307,15 @@ bool PreferenceStore::HasKey(std::string_view key) const {
   return impl_->cache.find(key) != impl_->cache.end();
 }
 
+void PreferenceStore::Flush() {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->db) return;
+  if (sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+      SQLITE_OK)
+    Logger::Warning("preference store: could not fold the log into " + impl_->path.string() + " (" +
+                    sqlite3_errmsg(impl_->db) + "); the log keeps the values");
+}
+
 bool PreferenceStore::IsPersistent() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->upsert != nullptr;
@@ -322,6 +332,14 @@ std::mutex gMutex;
 std::unique_ptr<PreferenceStore> gStore;
 fs::path gPath;
 
+class QuitFlush : public FrameSystem {
+ public:
+  void OnQuit() override { Prefs::Flush(); }
+};
+QuitFlush gQuitFlush;
+// Joined at load time: the store may first open on a worker, where the frame's systems must not change.
+[[maybe_unused]] const bool gQuitFlushJoined = (FrameSystems::Add(&gQuitFlush, 0), true);
+
 // Called with gMutex held.
 PreferenceStore& Store() {
   if (!gStore)
@@ -329,6 +347,11 @@ PreferenceStore& Store() {
   return *gStore;
 }
 }  // namespace
+
+void Flush() {
+  std::lock_guard lock(gMutex);
+  if (gStore) gStore->Flush();
+}
 
 int GetInt(std::string_view key, int defaultValue) {
   std::lock_guard lock(gMutex);

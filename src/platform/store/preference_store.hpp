@@ -30,6 +30,9 @@ class PreferenceStore {
   // True for a key written with any type.
   bool HasKey(std::string_view key) const;
 
+  // Folds the write-ahead log into the store file, so the file alone holds every value (done on quit).
+  void Flush();
+
   // False when values are kept in memory only (no file could be used).
   bool IsPersistent() const;
   // The file in use; empty when memory-only.
@@ -50,6 +53,8 @@ void SetFloat(std::string_view key, float value);
 void SetString(std::string_view key, std::string_view value);
 bool HasKey(std::string_view key);
 
+// Flushes the store if one is open; an App asked to quit calls it.
+void Flush();
 // Closes the current store; the next call opens `path`, or the default file when `path` is empty.
 void Reset(const std::filesystem::path& path = {});
 // Replaces the current store with an empty memory-only one.

@@ -1,12 +1,16 @@
 // The sizes the UI draws at follow the window through a resize and both fullscreen keys (F11, Alt+Enter),
-// and leaving fullscreen gives back the resized window, not the size it opened with. Under SDL's offscreen
-// driver (or a display when there is one); skipped only when no GL window can be made.
+// leaving fullscreen gives back the resized window, not the size it opened with, and closing the window
+// quits with the preferences saved. Under SDL's offscreen driver (or a display when there is one); skipped
+// only when no GL window can be made.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/input/event_pump.hpp"
 #include "platform/input/input.hpp"
@@ -14,13 +18,14 @@
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/store/preference_store.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace wobble {
 namespace {
 
-class WindowSizeTest : public ::testing::Test {
+class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -71,7 +76,7 @@ class WindowSizeTest : public ::testing::Test {
   ui::Canvas* canvas = nullptr;
 };
 
-TEST_F(WindowSizeTest, FullscreenBothWaysAfterAResizeKeepsEverySizeInStep) {
+TEST_F(WindowTest, FullscreenBothWaysAfterAResizeKeepsEverySizeInStep) {
   SDL_SetWindowSize(Sdl(), 800, 500);
   Settle();
   {
@@ -97,6 +102,24 @@ TEST_F(WindowSizeTest, FullscreenBothWaysAfterAResizeKeepsEverySizeInStep) {
     SCOPED_TRACE("back from fullscreen");
     ExpectEverythingAt(800, 500);
   }
+}
+
+TEST_F(WindowTest, ClosingTheWindowQuitsWithThePreferencesInTheStoreFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("wobble-window-close-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  Prefs::Reset(dir / "prefs.db");
+  Prefs::SetInt("TotalCoins", 40);
+  ASSERT_GT(fs::file_size(dir / "prefs.db-wal"), 0u);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(Sdl());
+  EventPump::Dispatch(e);
+  EXPECT_TRUE(app->quitRequested());
+  EXPECT_EQ(fs::file_size(dir / "prefs.db-wal"), 0u) << "every write is in the store file";
+  Prefs::Reset();
+  fs::remove_all(dir);
 }
 
 }  // namespace
