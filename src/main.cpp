@@ -13,6 +13,8 @@
 //   --stand            with --autoplay: it only presses play, the player stands (the bots race alone)
 //   --skill S          with --autoplay: how well it plays, 0..1 (0.5, an average player, unless given)
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
+//   --session N        with --headless --autoplay: a whole session from the splash screen, played through
+//                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
@@ -26,6 +28,7 @@
 #include "devtools/autoplay.hpp"
 #include "devtools/character_lab.hpp"
 #include "devtools/headless_round.hpp"
+#include "devtools/session_autoplay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
@@ -56,13 +59,14 @@ struct Options {
   float difficulty = 100;
   bool hasSeed = false;
   unsigned seed = 0;
+  long long session = -1;  // rounds of a whole autoplayed session; -1 for none
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
-               "              [--skill S] [--difficulty P] [--lab NAME]\n");
+               "              [--skill S] [--difficulty P] [--lab NAME] [--session N]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -125,6 +129,9 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 100) return false;
       o.hasDifficulty = true;
       o.difficulty = static_cast<float>(n);
+    } else if (a == "--session") {
+      if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 1000) return false;
+      o.session = n;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--help" || a == "-h") {
@@ -182,6 +189,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  if (opt.headless && opt.autoplay && opt.session >= 0) {
+    wobble::App app(wobble::AppOptions{.virtualClock = true});
+    const wobble::SessionReport report =
+        wobble::RunAutoplayedSession(app, {.rounds = static_cast<int>(opt.session), .skill = opt.skill});
+    std::printf("%s\n", report.Json().c_str());
+    std::fflush(stdout);
+    return report.finished ? 0 : 1;
   }
   if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {
     wobble::App app(wobble::AppOptions{.virtualClock = true});

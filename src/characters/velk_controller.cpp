@@ -308,7 +308,7 @@ void VelkController::SetLayerRecursively(SceneObject* object, int layer) {
 void VelkController::SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& targetLocalRotation,
                                             const Quat& startLocalRotation) {
   if (joint.configuredInWorldSpace)
-    Logger::Warning(
+    Logger::Error(
         "SetTargetRotationLocal should not be used with joints that are configured in world space. For world "
         "space joints, use SetTargetRotation.");
   const Vec3 right = joint.axis;

@@ -1,26 +1,92 @@
-// The five scenes in build order. Each builder lays out its scene's root; the subsystems that own a scene
-// add their controllers to it.
+// The five scenes in build order. The splash screen and the scenes still waiting for their own controllers
+// are laid out here; the subsystems that own a scene add their controllers to it.
+#include <functional>
+
+#include "core/catalogue.hpp"
+#include "core/level_manager.hpp"
+#include "flow/splash_screen.hpp"
+#include "flow/transition_canvas.hpp"
+#include "flow/tutorial_scene.hpp"
+#include "flow/ui_kit.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/graphic.hpp"
 #include "round/gameplay_scene.hpp"
-#include "services/memory_alert.hpp"
 
 namespace wobble {
 namespace {
 
-void BuildRoot(const char* name) {
-  SceneObject::Create(name);
+using ui::AnchorPreset;
+using namespace ui_kit;
+
+// A camera that clears to the game's sky, so a scene without a level never shows black.
+void Backdrop(const char* name) {
+  SceneObject* o = SceneObject::Create(name);
+  auto* cam = o->AddComponent<Camera>();
+  cam->backgroundColor = {0.46f, 0.72f, 0.98f, 1};
+}
+
+SceneObject* CanvasRoot(const char* name) {
+  SceneObject* root = SceneObject::Create(name);
+  root->AddComponent<ui::Canvas>();
+  Node(root, "Background", AnchorPreset::Stretch, {0, 0}, {0, 0})->AddComponent<ui::Image>()->color = {
+      0.30f, 0.24f, 0.62f, 1};
+  return root;
+}
+
+void BuildSplash(Scene&) {
+  Backdrop("SplashCamera");
+  SceneObject* root = CanvasRoot("Splash");
+  Text(root, "Title", AnchorPreset::Center, {0, 120}, {1600, 300}, "WOBBLE PARTY", 150, kAccent)
+      ->outlineWidth = 8;
+  root->SetActive(false);
+  auto* splash = root->AddComponent<SplashScreen>();
+  splash->ProgressText =
+      Text(root, "Progress", AnchorPreset::Center, {0, -160}, {600, 140}, "0%", 80, {1, 1, 1, 1});
+  root->SetActive(true);
+}
+
+// A scene that has only its name and a way on for now: it uncovers itself as every scene does and offers
+// the buttons that lead on.
+void BuildWaypoint(const char* sceneName, const char* title,
+                   std::initializer_list<std::pair<const char*, std::function<void()>>> buttons) {
+  Backdrop("Camera");
+  SceneObject* root = CanvasRoot(sceneName);
+  root->SetActive(false);  // it watches for its scene once it knows the name
+  root->AddComponent<SceneEntrance>()->SceneName = sceneName;
+  root->SetActive(true);
+  Text(root, "Title", AnchorPreset::Center, {0, 180}, {1600, 260}, title, 130, kAccent)->outlineWidth = 8;
+  float x = -280.0f * (static_cast<float>(buttons.size()) - 1);
+  for (const auto& [caption, onClick] : buttons) {
+    ButtonNode(root, caption, AnchorPreset::Center, {x, -140}, {480, 160}, kGreen, caption, onClick);
+    x += 560;
+  }
+}
+
+// The next round from a scene without a level map yet: a normal round of the door rush.
+void PlayNextRound() {
+  if (LevelManager* lm = LevelManager::Instance()) {
+    lm->IsTournmentMode = false;
+    lm->IsSpecialLevel = false;
+    lm->levelIndex = Catalogue::Of(MovementType::DoorDash).keyIndex;
+    lm->SelectedLevel = MovementType::DoorDash;  // as a level map would, before the round reports its start
+  }
+  ChangeScene("_GamePlay");
 }
 
 [[maybe_unused]] const bool kScenesRegistered = [] {
-  SceneManager::Register("SplashScreen", 0, [](Scene&) {
-    BuildRoot("Splash");
-    MemoryAlert::Create();
+  SceneManager::Register("SplashScreen", 0, BuildSplash);
+  SceneManager::Register("_Tutorial", 1, BuildTutorialScene);
+  SceneManager::Register("_MainMenu", 2, [](Scene&) {
+    BuildWaypoint("_MainMenu", "MAIN MENU", {{"PLAY", PlayNextRound}});
   });
-  SceneManager::Register("_Tutorial", 1, [](Scene&) { BuildRoot("Tutorial"); });
-  SceneManager::Register("_MainMenu", 2, [](Scene&) { BuildRoot("MainMenu"); });
   SceneManager::Register("_GamePlay", 3, BuildGamePlayScene);
-  SceneManager::Register("_Result", 4, [](Scene&) { BuildRoot("Result"); });
+  SceneManager::Register("_Result", 4, [](Scene&) {
+    BuildWaypoint("_Result", "RESULTS",
+                  {{"MENU", [] { ChangeScene("_MainMenu"); }}, {"NEXT", PlayNextRound}});
+  });
   return true;
 }();
 

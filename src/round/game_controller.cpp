@@ -13,6 +13,7 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
+#include "flow/transition_canvas.hpp"
 #include "levels/round_mechanics.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio.hpp"
@@ -97,6 +98,15 @@ void GameController::Awake() {
   if (!SmokeParticle && !SmokeParticleKey.empty()) SmokeParticle = Templates::LoadNow(SmokeParticleKey);
 }
 
+void GameController::OnEnable() {
+  // The overlay that brought the game here uncovers the round once its scene is in.
+  sceneIn_.Watch("_GamePlay");
+}
+
+void GameController::OnDisable() {
+  sceneIn_.Stop();
+}
+
 void GameController::OnDestroy() {
   if (levelCopy_) Destroy(levelCopy_.get());
 }
@@ -145,7 +155,7 @@ void GameController::LevelMissing(const std::string& key) {
     lm->ResetTournament();
     lm->LevelContinued = false;
   }
-  if (SceneManager::IsRegistered("_MainMenu")) SceneManager::LoadScene("_MainMenu");
+  if (SceneManager::IsRegistered("_MainMenu")) ChangeScene("_MainMenu");
 }
 
 void GameController::OnLevelLoaded(const std::shared_ptr<Template>& level) {
@@ -544,7 +554,7 @@ Routine GameController::SkipOffer() {
   const size_t keep = lm->SectionNumber == 1 ? 10 : 5;
   while (lm->AllPlayersInfo.size() > keep) lm->AllPlayersInfo.pop_back();
   lm->SectionNumber += 1;
-  if (SceneManager::IsRegistered("_MainMenu")) SceneManager::LoadScene("_MainMenu");
+  if (SceneManager::IsRegistered("_MainMenu")) ChangeScene("_MainMenu");
 }
 
 void GameController::GameOverSkipVideoClicked() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/round_state.hpp"
+#include "flow/transition_canvas.hpp"
 #include "platform/render/material.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/services/analytics.hpp"
@@ -55,6 +56,8 @@ class GameController : public Component, public RoundState {
   static inline std::string DeveloperLevelKey;
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
@@ -101,6 +104,7 @@ class GameController : public Component, public RoundState {
   static inline Ref<GameController> instance_;
   Ref<SceneObject> levelCopy_;
   bool countingStarted_ = false;
+  SceneInOnLoad sceneIn_;
   bool paused_ = false;
   bool grabIconClosing_ = false;
   float skipTimer_ = 0;

@@ -8,6 +8,8 @@
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
+#include "flow/process_services.hpp"
+#include "flow/ui_kit.hpp"
 #include "levels/particles_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
@@ -28,95 +30,17 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/touch_controls_view.hpp"
 #include "round/game_controller.hpp"
+#include "round/retry.hpp"
 #include "round/ui_controller.hpp"
 #include "services/graphics_quality_manager.hpp"
 #include "services/haptics_manager.hpp"
-#include "services/memory_alert.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
 namespace {
 
 using ui::AnchorPreset;
-
-const Color kInk{0.13f, 0.12f, 0.22f, 1};
-const Color kPanel{1, 1, 1, 0.96f};
-const Color kAccent{1.0f, 0.78f, 0.16f, 1};
-const Color kGreen{0.35f, 0.82f, 0.36f, 1};
-const Color kBlue{0.24f, 0.6f, 1.0f, 1};
-const Color kRed{1.0f, 0.38f, 0.36f, 1};
-
-ui::SpriteRef UiSprite(const char* name) {
-  return ui::SpriteRef::Named("UI", name);
-}
-ui::SpriteRef Icon(const char* name) {
-  return ui::SpriteRef::Named("Icons", name);
-}
-
-// One UI element under parent, placed by an anchor preset, an anchored position and a size.
-SceneObject* Node(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size) {
-  SceneObject* o = SceneObject::Create(name, parent ? &parent->transform() : nullptr);
-  auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->SetAnchorPreset(preset);
-  if (size != Vec2(0)) rt->SetSize(size);  // stretching presets keep the parent's size
-  rt->SetAnchoredPosition(position);
-  return o;
-}
-
-SceneObject* Screen(SceneObject* canvas, const char* name, bool active = false) {
-  SceneObject* o = Node(canvas, name, AnchorPreset::Stretch, {0, 0}, {0, 0});
-  o->SetActive(active);
-  return o;
-}
-
-ui::Image* Panel(SceneObject* o, Color color, const char* sprite = "panel") {
-  auto* img = o->AddComponent<ui::Image>();
-  img->sprite = UiSprite(sprite);
-  img->type = ui::ImageType::Sliced;
-  img->color = color;
-  return img;
-}
-
-ui::Label* Text(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
-                std::string text, float fontSize, Color color = kInk) {
-  SceneObject* o = Node(parent, name, preset, position, size);
-  auto* label = o->AddComponent<ui::Label>();
-  label->text = std::move(text);
-  label->fontSize = fontSize;
-  label->color = color;
-  return label;
-}
-
-ui::Button* ButtonNode(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
-                       Color color, const char* caption, std::function<void()> onClick) {
-  SceneObject* o = Node(parent, name, preset, position, size);
-  Panel(o, color, "button");
-  auto* button = o->AddComponent<ui::Button>();
-  button->onClick.AddListener(std::move(onClick));
-  if (caption) {
-    ui::Label* l = Text(o, "Caption", AnchorPreset::Stretch, {0, 0}, {0, 0}, caption, 52, {1, 1, 1, 1});
-    l->outlineWidth = 3;
-    l->outlineColor = {0, 0, 0, 0.35f};
-  }
-  return button;
-}
-
-// Returns the icon's image, whose sprite a switch changes.
-ui::Image* IconButton(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, float size,
-                      const char* icon, std::function<void()> onClick) {
-  SceneObject* o = Node(parent, name, preset, position, {size, size});
-  Panel(o, kPanel, "circle");
-  auto* button = o->AddComponent<ui::Button>();
-  button->onClick.AddListener(std::move(onClick));
-  SceneObject* glyph = Node(o, "Icon", AnchorPreset::Stretch, {0, 0}, {0, 0});
-  glyph->GetComponent<ui::RectTransform>()->SetInsets(size * 0.2f, size * 0.2f, size * 0.2f, size * 0.2f);
-  auto* img = glyph->AddComponent<ui::Image>();
-  img->sprite = Icon(icon);
-  img->color = kInk;
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
+using namespace ui_kit;
 
 // A counter panel at the top centre: "QUALIFIED / 3/10" and the like.
 SceneObject* CounterPanel(SceneObject* hud, const char* name, Ref<ui::Label>& text, Color accent) {
@@ -202,24 +126,47 @@ void BuildHud(UIController& ui) {
     t->outlineColor = kInk;
     return screen;
   };
+  // The buttons each mode shows come from the screen's Retry when it opens.
   ui.GameWinScreen = endScreen("GameWinScreen", "QUALIFIED!", kAccent);
-  ButtonNode(ui.GameWinScreen, "Continue", AnchorPreset::Center, {0, -120}, {460, 150}, kGreen, "CONTINUE",
-             [] { SceneManager::LoadScene("_MainMenu"); });
+  Ref<Retry> win = ui.GameWinScreen->AddComponent<Retry>();
+  win->IsWinScreen = true;
+  win->ContinueButton = ButtonNode(ui.GameWinScreen, "Continue", AnchorPreset::Center, {0, -120}, {460, 150},
+                                   kGreen, "CONTINUE",
+                                   [win] {
+                                     if (win) win->HomeClicked();
+                                   })
+                            ->gameObject();
   ui.GameLoseScreen = endScreen("GameLoseScreen", "ELIMINATED", kRed);
-  ButtonNode(ui.GameLoseScreen, "Retry", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "RETRY",
-             [] { SceneManager::LoadScene("_GamePlay"); });
-  ButtonNode(ui.GameLoseScreen, "Continue", AnchorPreset::Center, {260, -120}, {460, 150}, kGreen, "CONTINUE",
-             [] { SceneManager::LoadScene("_MainMenu"); });
+  Ref<Retry> lose = ui.GameLoseScreen->AddComponent<Retry>();
+  lose->RetryButton =
+      ButtonNode(ui.GameLoseScreen, "Retry", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "RETRY",
+                 [lose] {
+                   if (lose) lose->RetryClicked();
+                 })
+          ->gameObject();
+  lose->ContinueButton = ButtonNode(ui.GameLoseScreen, "Continue", AnchorPreset::Center, {260, -120},
+                                    {460, 150}, kGreen, "CONTINUE",
+                                    [lose] {
+                                      if (lose) lose->HomeClicked();
+                                    })
+                             ->gameObject();
+  lose->MenuButton =
+      ButtonNode(ui.GameLoseScreen, "Menu", AnchorPreset::Center, {-260, -120}, {460, 150}, kBlue, "MENU",
+                 [lose] {
+                   if (lose) lose->RestartHomeClicked();
+                 })
+          ->gameObject();
 
   // Pause with the two switches.
   ui.PauseScreen = endScreen("PauseScreen", "PAUSED", {1, 1, 1, 1});
   ButtonNode(ui.PauseScreen, "Resume", AnchorPreset::Center, {-260, -120}, {460, 150}, kGreen, "RESUME", [] {
     if (GameController* gc = Controller()) gc->GameResume();
   });
-  ButtonNode(ui.PauseScreen, "Menu", AnchorPreset::Center, {260, -120}, {460, 150}, kBlue, "MENU", [] {
-    Time::SetTimeScale(1);
-    SceneManager::LoadScene("_MainMenu");
-  });
+  Ref<Retry> pauseMenu = ui.PauseScreen->AddComponent<Retry>();
+  ButtonNode(ui.PauseScreen, "Menu", AnchorPreset::Center, {260, -120}, {460, 150}, kBlue, "MENU",
+             [pauseMenu] {
+               if (pauseMenu) pauseMenu->RestartHomeClicked();
+             });
   Ref<UIController> self = &ui;
   ui.SoundOnOffImage =
       IconButton(ui.PauseScreen, "Sound", AnchorPreset::Center, {-110, -330}, 150, "sound_on", [self] {
@@ -261,19 +208,6 @@ void BuildHud(UIController& ui) {
   });
 }
 
-// Process services the splash screen normally creates; a round started directly makes them itself.
-void EnsureServices() {
-  if (!LevelManager::Instance()) SceneObject::Create("LevelManager")->AddComponent<LevelManager>();
-  if (!SoundManager::Instance()) SceneObject::Create("SoundManager")->AddComponent<SoundManager>();
-  if (!HapticsManager::instance()) SceneObject::Create("HapticsManager")->AddComponent<HapticsManager>();
-  if (!AdsManager::Instance()) {
-    SceneObject* ads = SceneObject::Create("AdsManager");
-    ads->AddComponent<AdsManager>();
-    SceneManager::DontDestroyOnLoad(ads);
-  }
-  MemoryAlert::Create();
-}
-
 }  // namespace
 
 void PlayLevelDirectly(std::string_view key) {
@@ -281,7 +215,7 @@ void PlayLevelDirectly(std::string_view key) {
 }
 
 void BuildGamePlayScene(Scene&) {
-  EnsureServices();
+  EnsureProcessServices();
   if (!GameController::DeveloperLevelKey.empty()) {
     LevelManager* lm = LevelManager::Instance();
     lm->IsTournmentMode = false;

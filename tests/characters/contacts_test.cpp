@@ -206,6 +206,13 @@ class ContactsTest : public GameTest {
     return c;
   }
 
+  // A part below the Root that takes hits; it finds its controller when it starts, in the next frame.
+  static BodyImpact* HitPart(VelkController* v) {
+    SceneObject* part = SceneObject::Create("Body", &v->Root->transform());
+    part->AddComponent<RigidBody>()->useGravity = false;
+    return part->AddComponent<BodyImpact>();
+  }
+
   static SceneObject* Tagged(const char* name, const char* tag, int layer = Layers::kDefault) {
     SceneObject* o = SceneObject::Create(name);
     o->SetTag(tag);
@@ -216,9 +223,7 @@ class ContactsTest : public GameTest {
 
 TEST_F(ContactsTest, HitWindowLastsHalfASecondFromTheLastKnock) {
   VelkController* v = Character(true);
-  SceneObject* part = SceneObject::Create("Body", &v->Root->transform());
-  part->AddComponent<RigidBody>()->useGravity = false;
-  auto* impact = part->AddComponent<BodyImpact>();
+  BodyImpact* impact = HitPart(v);
   SceneObject* sweeper = Tagged("Sweeper", "Rotator");
   Frames(1);  // starts the contact: it finds its controller above it
   ASSERT_EQ(impact->_PlayerVelk.get(), v);
@@ -233,6 +238,73 @@ TEST_F(ContactsTest, HitWindowLastsHalfASecondFromTheLastKnock) {
   Frames(20);                                               // 0.4 s after the second knock
   EXPECT_TRUE(v->_GotHit);
   Frames(6);  // 0.52 s
+  EXPECT_FALSE(v->_GotHit);
+}
+
+// A hard impact knocks out without a hit window; a sweeper that goes on touching pushes every step and holds
+// the window open, but knocks out only a character not already in it.
+TEST_F(ContactsTest, ImpactsAndLastingSweeperTouchesKnockOutByTheirRules) {
+  struct Case {
+    const char* name;
+    bool sweeperStays;  // else a plain impact begins
+    Vec3 relativeVelocity;
+    bool canBeKnockedOutByImpact;
+    float limit;
+    bool inHitWindow;  // knocked a moment ago, still upright
+    bool knockedOut, hitWindow;
+    float push;  // speed the root is given away from the contact
+  } cases[] = {
+      {"an impact above the limit", false, {12, 16.5f, 0}, true, 20, false, true, false, 0},
+      {"an impact at the limit", false, {12, 16, 0}, true, 20, false, false, false, 0},
+      {"an impact under a raised limit", false, {0, 30, 0}, true, 40, false, false, false, 0},
+      {"an impact on a body impacts cannot knock out", false, {0, 60, 0}, false, 20, false, false, false, 0},
+      {"a sweeper still touching, out of the window", true, {0, 0, 0}, true, 20, false, true, true, 75},
+      {"a sweeper still touching, in the window", true, {0, 0, 0}, true, 20, true, false, true, 75},
+  };
+  for (const Case& c : cases) {
+    VelkController* v = Character(true);
+    v->canBeKnockoutByImpact = c.canBeKnockedOutByImpact;
+    v->requiredForceToBeKO = c.limit;
+    v->_GotHit = c.inHitWindow;
+    BodyImpact* body = HitPart(v);
+    auto* impact = body->gameObject()->AddComponent<ImpactContact>();
+    impact->Velk_Player = v;
+    Frames(1);
+    Collision touch =
+        Touch(Tagged(c.sweeperStays ? "Sweeper" : "Crate", c.sweeperStays ? "Rotator" : "Untagged"),
+              Vec3(-1, 0, 0));
+    touch.relativeVelocity = c.relativeVelocity;
+    if (c.sweeperStays)
+      body->OnCollisionStay(touch);
+    else
+      impact->OnCollisionEnter(touch);
+    Frames(1);
+    EXPECT_EQ(v->isRagdoll, c.knockedOut) << c.name;
+    EXPECT_EQ(v->Root->layer(), c.knockedOut ? Layers::kRagdoll : Layers::kPlayer) << c.name;
+    EXPECT_EQ(v->_GotHit, c.hitWindow) << c.name;
+    EXPECT_NEAR(v->Root->GetComponent<RigidBody>()->velocity().x, c.push, 1) << c.name;
+    Destroy(v->gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(ContactsTest, ASweeperTouchingForASecondKeepsTheHitWindowOpenUntilHalfASecondAfter) {
+  VelkController* v = Character(true);
+  BodyImpact* body = HitPart(v);
+  SceneObject* sweeper = Tagged("Sweeper", "Rotator");
+  RigidBody* root = v->Root->GetComponent<RigidBody>();
+  Frames(1);
+  for (int step = 0; step < 50; ++step) {
+    root->SetVelocity(Vec3(0));
+    body->OnCollisionStay(Touch(sweeper, v->Root->transform().position() - Vec3(1, 0, 0)));
+    Frames(1);
+    ASSERT_TRUE(v->_GotHit) << "step " << step;
+    ASSERT_TRUE(v->isRagdoll) << "step " << step;
+    ASSERT_NEAR(root->velocity().x, 75, 1) << "pushed at step " << step;
+  }
+  Frames(24);  // 0.48 s after the last touch
+  EXPECT_TRUE(v->_GotHit);
+  Frames(2);
   EXPECT_FALSE(v->_GotHit);
 }
 

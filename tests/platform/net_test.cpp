@@ -125,6 +125,35 @@ TEST_F(HttpTest, FollowsARedirectOnTheSameServer) {
   EXPECT_EQ(server.RequestLines(), (std::vector<std::string>{"GET /start HTTP/1.1", "GET /final HTTP/1.1"}));
 }
 
+// The body arrives whole with its type (past 1 KB too, with no wait on "100 Continue"); a refused post is an
+// error in its own log line.
+TEST_F(HttpTest, PostSendsItsBodyAndTypeAndReportsARefusal) {
+  LoopbackServer server({{HttpReply(202, "{}")}, {HttpReply(503, "busy")}});
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "{\"seq\":" + std::to_string(i) + "}\n";
+  ASSERT_GT(body.size(), 1024u);
+  HttpRequest accepted = Http::Post(server.Url("/events"), body, "application/x-ndjson");
+  ASSERT_TRUE(PumpUntil([&] { return accepted.IsDone(); }));
+  ASSERT_TRUE(accepted.Result().ok) << accepted.Result().message;
+  EXPECT_EQ(accepted.Result().status, 202);
+  EXPECT_EQ(accepted.Result().body, "{}");
+
+  HttpRequest refused = Http::Post(server.Url("/events"), "{}\n", "application/x-ndjson");
+  ASSERT_TRUE(PumpUntil([&] { return refused.IsDone(); }));
+  EXPECT_FALSE(refused.Result().ok);
+  EXPECT_EQ(refused.Result().error, HttpError::kStatus);
+  EXPECT_EQ(refused.Result().status, 503);
+  EXPECT_TRUE(Logger::CapturedContains("http: POST failed (status)"));
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(server.RequestLines()[0], "POST /events HTTP/1.1");
+  EXPECT_NE(requests[0].head.find("Content-Type: application/x-ndjson"), std::string::npos)
+      << requests[0].head;
+  EXPECT_EQ(requests[0].body, body);
+  EXPECT_EQ(requests[1].body, "{}\n");
+}
+
 enum class Target { kServer, kClosedPort, kFtpUrl };
 
 struct FailureCase {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace wobble::nettest {
@@ -55,6 +57,26 @@ std::string ReadHead(int fd, const std::atomic<bool>& stop, Clock::time_point de
     head.append(buf, static_cast<size_t>(n));
   }
   return head;
+}
+
+// The announced body length of a request head, 0 without one.
+size_t ContentLength(const std::string& head) {
+  std::string lower = head;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = lower.find("\r\ncontent-length:");
+  return at == std::string::npos ? 0 : std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+}
+
+// Reads on until the body holds `length` bytes.
+void ReadBody(int fd, std::string& body, size_t length, const std::atomic<bool>& stop,
+              Clock::time_point deadline) {
+  char buf[4096];
+  while (body.size() < length) {
+    if (!WaitReadable(fd, stop, deadline)) return;
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return;
+    body.append(buf, static_cast<size_t>(n));
+  }
 }
 
 void SendAll(int fd, const std::string& data) {
@@ -110,6 +132,11 @@ std::vector<std::string> LoopbackServer::RequestLines() const {
   return requestLines_;
 }
 
+std::vector<LoopbackServer::Request> LoopbackServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
 void LoopbackServer::Serve() {
   auto deadline = Clock::now() + kServeLimit;
   for (const auto& reply : replies_) {
@@ -117,9 +144,14 @@ void LoopbackServer::Serve() {
     int fd = ::accept(listenFd_, nullptr, nullptr);
     if (fd < 0) return;
     std::string head = ReadHead(fd, stop_, deadline);
+    const size_t headEnd = head.find("\r\n\r\n");
+    std::string body = headEnd == std::string::npos ? std::string() : head.substr(headEnd + 4);
+    if (headEnd != std::string::npos) head.resize(headEnd);
+    ReadBody(fd, body, ContentLength(head), stop_, deadline);
     {
       std::lock_guard lock(mutex_);
       requestLines_.push_back(head.substr(0, head.find("\r\n")));
+      requests_.push_back({head, body});
     }
     if (reply.hang) {
       Hang(fd, stop_, deadline);

@@ -31,6 +31,12 @@ class LoopbackServer {
   std::string Url(const std::string& path = "/") const;
   // Request lines seen so far ("GET /path HTTP/1.1").
   std::vector<std::string> RequestLines() const;
+  // The head (request line and headers) and body of each request seen so far; the body is read as far as
+  // its Content-Length.
+  struct Request {
+    std::string head, body;
+  };
+  std::vector<Request> Requests() const;
 
  private:
   void Serve();
@@ -41,6 +47,7 @@ class LoopbackServer {
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requestLines_;
+  std::vector<Request> requests_;
   std::thread thread_;
 };
 

@@ -57,15 +57,6 @@ class ContactLog : public Component {
   }
 };
 
-// The joint target function game code writes: the joint's body reaches a local rotation.
-inline void SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& target, const Quat& start) {
-  const Vec3 right = joint.axis;
-  const Vec3 forward = Math::Normalized(glm::cross(joint.axis, joint.secondaryAxis));
-  const Vec3 up = Math::Normalized(glm::cross(forward, right));
-  const Quat w = Math::LookRotation(forward, up);
-  joint.SetTargetRotation(glm::inverse(w) * (glm::inverse(target) * start) * w);
-}
-
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {

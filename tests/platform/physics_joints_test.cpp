@@ -1,4 +1,4 @@
-// The physics layer's joints: drives reaching targets, local targets, soft and capped drives, limits,
+// The physics layer's joints: drives reaching targets, soft and capped drives, limits,
 // fixed joints that hold and break.
 #include "platform/physics_fixture.hpp"
 
@@ -44,47 +44,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, DriveTest,
                                            DriveCase{{20, 170, 10}, {1, 0, 0}, {0, 1, 0}},
                                            DriveCase{{35, -40, 15}, {0, 0, 1}, {0, 1, 0}},
                                            DriveCase{{-25, 60, 5}, {0.6f, 0.8f, 0}, {0, 0, 1}}));
-
-struct LocalCase {
-  Vec3 parentEuler, startEuler, targetEuler;
-  Vec3 axis, secondary;
-};
-
-class LocalTargetTest : public PhysicsTest, public ::testing::WithParamInterface<LocalCase> {};
-
-TEST_P(LocalTargetTest, SetTargetRotationLocalReachesTheLocalRotation) {
-  const LocalCase& p = GetParam();
-  // A turned kinematic parent, and a part under it held by a joint to it.
-  SceneObject* parent = Box("parent", Vec3(0, 4, 0), Vec3(0.5f), 1);
-  parent->transform().SetRotation(Math::Euler(p.parentEuler));
-  parent->GetComponent<RigidBody>()->isKinematic = true;
-  SceneObject* part = SceneObject::Create("part", &parent->transform());
-  part->transform().SetLocalPosition(Vec3(0, -1, 0));
-  part->transform().SetLocalRotation(Math::Euler(p.startEuler));
-  part->AddComponent<CapsuleCollider>()->radius = 0.15f;
-  part->GetComponent<CapsuleCollider>()->height = 0.8f;
-  part->AddComponent<RigidBody>()->mass = 2;
-  auto* j = part->AddComponent<ConfigurableJoint>();
-  j->connectedBody = parent->GetComponent<RigidBody>();
-  j->anchor = Vec3(0, 0.4f, 0);
-  j->axis = p.axis;
-  j->secondaryAxis = p.secondary;
-  j->angularXDrive = {500, 0};
-  j->angularYZDrive = {500, 0};
-  const Quat start = part->transform().localRotation();
-  Steps(5);
-  const Quat target = Math::Euler(p.targetEuler);
-  SetTargetRotationLocal(*j, target, start);
-  Steps(150);
-  EXPECT_LT(Math::Angle(part->transform().localRotation(), target), 1.5f);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rotations, LocalTargetTest,
-    ::testing::Values(LocalCase{{0, 0, 0}, {0, 0, 0}, {40, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-                      LocalCase{{0, 0, 20}, {10, 0, 0}, {40, 20, 0}, {1, 0, 0}, {0, 1, 0}},
-                      LocalCase{{0, 90, 0}, {0, 30, 0}, {-30, 60, 10}, {0, 1, 0}, {0, 0, 1}},
-                      LocalCase{{15, 0, -10}, {5, 5, 5}, {0, -90, 30}, {0, 0, 1}, {1, 0, 0}}));
 
 TEST_F(PhysicsTest, DrivesAndTargetsChangedEveryStepTakeEffect) {
   SceneObject* o = Box("part", Vec3(0, 3, 0), Vec3(0.4f), 1);

@@ -45,6 +45,7 @@ TEST_F(SettingsTest, TheShippedFileEqualsTheBuiltInDefaults) {
   EXPECT_EQ(shipped.applicationIdentifier, "com.wobbleparty.game");
   EXPECT_TRUE(shipped.analyticsCollectorUrl.empty());
   EXPECT_TRUE(shipped.connectivityCheck);
+  EXPECT_TRUE(shipped.analytics);
   EXPECT_EQ(shipped.lowMemoryMB, 0) << "the desktop check is off unless configured";
   EXPECT_EQ(&Settings::Get(), &Settings::Get());
   // The test run points the geolocation service at loopback; everything else is as shipped.
@@ -70,6 +71,7 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
     "applicationIdentifier": "com.wobbleparty.beta",
     "analyticsCollectorUrl": "https://collect.wobbleparty.example/events",
     "connectivityCheck": false,
+    "analytics": false,
     "lowMemoryMB": 512
   })"));
   EXPECT_TRUE(Logger::Captured().empty());
@@ -88,6 +90,7 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
   expected.applicationIdentifier = "com.wobbleparty.beta";
   expected.analyticsCollectorUrl = "https://collect.wobbleparty.example/events";
   expected.connectivityCheck = false;
+  expected.analytics = false;
   expected.lowMemoryMB = 512;
   EXPECT_EQ(s, expected);
 }
@@ -128,6 +131,8 @@ TEST_F(SettingsTest, ABadFieldKeepsItsDefaultWithOneLineNamingIt) {
       {"supportEmail", R"(["help@wobbleparty.example"])"},
       {"connectivityCheck", R"("false")"},
       {"connectivityCheck", "0"},
+      {"analytics", R"("no")"},
+      {"analytics", "null"},
       {"rewardedAdUnitIdIos", R"("0123456789ABCDEF")"},
       {"rewardedAdUnitIdAndroid", R"("0123456789abcde")"},
       {"rewardedAdUnitIdAndroid", R"("0123456789abcdefa")"},

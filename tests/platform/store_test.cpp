@@ -19,6 +19,7 @@
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
+#include "platform/store_faults.hpp"
 
 namespace wobble {
 namespace {
@@ -302,6 +303,37 @@ TEST_F(PreferenceStoreTest, AStoreThatCannotBeCreatedKeepsValuesInMemory) {
     EXPECT_NE(lines[0].find("memory only"), std::string::npos) << lines[0];
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "folder" / "prefs.db"));
+}
+
+TEST_F(PreferenceStoreTest, ATransactionsWritesReachTheFileTogetherOrNotAtAll) {
+  {
+    PreferenceStore store(file_);
+    ASSERT_TRUE(store.IsPersistent());
+    storetest::RefuseWritesOf(file_, "TotalCrowns");
+    store.BeginTransaction();
+    store.SetInt("LevelAbTested", 1);
+    store.SetInt("TotalCrowns", 20);
+    store.SetString("UserName", "Ann");
+    EXPECT_FALSE(store.CommitTransaction());
+    EXPECT_TRUE(Logger::CapturedContains("rolled back")) << "one line says the group was not saved";
+    EXPECT_EQ(store.GetInt("TotalCrowns", 0), 20) << "this run still reads what it wrote";
+    EXPECT_EQ(store.GetInt("LevelAbTested", 0), 1);
+  }
+  {
+    PreferenceStore reopened(file_);
+    for (const char* key : {"LevelAbTested", "TotalCrowns", "UserName"})
+      EXPECT_FALSE(reopened.HasKey(key)) << key << " was saved without the refused write";
+    storetest::AllowAllWrites(file_);
+    reopened.BeginTransaction();
+    reopened.SetInt("LevelAbTested", 1);
+    reopened.BeginTransaction();  // an inner group joins the outer one
+    reopened.SetInt("TotalCrowns", 20);
+    EXPECT_TRUE(reopened.CommitTransaction());
+    EXPECT_TRUE(reopened.CommitTransaction());
+  }
+  PreferenceStore again(file_);
+  EXPECT_EQ(again.GetInt("LevelAbTested", 0), 1);
+  EXPECT_EQ(again.GetInt("TotalCrowns", 0), 20);
 }
 
 // Closing the window asks the App to quit; the values then stand in the store file itself, not only in

@@ -50,9 +50,17 @@ HttpResult Fail(HttpError error, long status, std::string message) {
   return r;
 }
 
-HttpResult Perform(const std::string& url, const HttpOptions& options) {
+struct Call {
+  std::string method;  // "GET" or "POST"
+  std::string url;
+  std::string body;
+  std::string contentType;
+};
+
+HttpResult Perform(const Call& call, const HttpOptions& options) {
   CURL* curl = curl_easy_init();
   if (!curl) return Fail(HttpError::kNetwork, 0, "could not start an HTTP transfer");
+  curl_slist* headers = nullptr;
 
   Sink sink;
   sink.cap = options.maxBodyBytes;
@@ -60,8 +68,18 @@ HttpResult Perform(const std::string& url, const HttpOptions& options) {
   long connectMs = options.connectTimeoutMs > 0 ? options.connectTimeoutMs : kDefaultTimeoutMs;
   long totalMs = options.totalTimeoutMs > 0 ? options.totalTimeoutMs : kDefaultTimeoutMs;
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
+  if (call.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, call.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+    headers = curl_slist_append(headers, ("Content-Type: " + call.contentType).c_str());
+    // Without this a body over 1 KB first waits on a "100 Continue" that many servers never send.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
@@ -88,6 +106,7 @@ HttpResult Perform(const std::string& url, const HttpOptions& options) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
 
   std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
   if (status >= 400)
@@ -107,13 +126,30 @@ HttpResult Perform(const std::string& url, const HttpOptions& options) {
   return r;
 }
 
-void Finish(HttpRequest::State& state, HttpResult result, const Http::Callback& callback) {
+void Finish(HttpRequest::State& state, const std::string& method, HttpResult result,
+            const Http::Callback& callback) {
   // The URL may carry a key, so the line names only what went wrong.
   if (!result.ok)
-    Logger::Info(std::string("http: GET failed (") + HttpErrorName(result.error) + "): " + result.message);
+    Logger::Info("http: " + method + " failed (" + HttpErrorName(result.error) + "): " + result.message);
   state.result = std::move(result);
   state.done.store(true, std::memory_order_release);
   if (callback) callback(state.result);
+}
+
+std::shared_ptr<HttpRequest::State> Start(Call call, const HttpOptions& options, Http::Callback callback) {
+  // Initialised on the calling thread: TLS start-up keeps per-thread state that a worker would leave behind.
+  EnsureCurl();
+  auto state = std::make_shared<HttpRequest::State>();
+  auto cb = std::make_shared<Http::Callback>(std::move(callback));
+  const std::string method = call.method;
+  Tasks::Run([call = std::move(call), options] { return Perform(call, options); })
+      .ObserveOnMainThread()
+      .Subscribe([state, method, cb](const HttpResult& r) { Finish(*state, method, r, *cb); },
+                 [state, method, cb](std::exception_ptr error) {
+                   Finish(*state, method, Fail(HttpError::kNetwork, 0, DescribeError(error)), *cb);
+                 })
+      .Release();
+  return state;
 }
 
 }  // namespace
@@ -146,19 +182,16 @@ const HttpResult& HttpRequest::Result() const {
 }
 
 HttpRequest Http::Get(std::string url, const HttpOptions& options, Callback callback) {
-  // Initialised on the calling thread: TLS start-up keeps per-thread state that a worker would leave behind.
-  EnsureCurl();
-  auto state = std::make_shared<HttpRequest::State>();
-  auto cb = std::make_shared<Callback>(std::move(callback));
-  Tasks::Run([url = std::move(url), options] { return Perform(url, options); })
-      .ObserveOnMainThread()
-      .Subscribe([state, cb](const HttpResult& r) { Finish(*state, r, *cb); },
-                 [state, cb](std::exception_ptr error) {
-                   Finish(*state, Fail(HttpError::kNetwork, 0, DescribeError(error)), *cb);
-                 })
-      .Release();
   HttpRequest request;
-  request.state_ = state;
+  request.state_ = Start({"GET", std::move(url), {}, {}}, options, std::move(callback));
+  return request;
+}
+
+HttpRequest Http::Post(std::string url, std::string body, std::string contentType, const HttpOptions& options,
+                       Callback callback) {
+  HttpRequest request;
+  request.state_ =
+      Start({"POST", std::move(url), std::move(body), std::move(contentType)}, options, std::move(callback));
   return request;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP GET for outside services (the geolocation lookup): runs on a worker, completes on the main thread.
+// HTTP GET and POST for outside services (the geolocation lookup, the analytics collector): each runs on a
+// worker and completes on the main thread.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ class Http {
   // Only http and https, at most options.maxRedirects redirects followed. The callback, when given, runs on
   // the main thread.
   static HttpRequest Get(std::string url, const HttpOptions& options = {}, Callback callback = {});
+  // Sends body with the given Content-Type; otherwise as Get (a redirect is followed as a GET, so callers
+  // that must not lose the body set maxRedirects to 0).
+  static HttpRequest Post(std::string url, std::string body, std::string contentType,
+                          const HttpOptions& options = {}, Callback callback = {});
 };
 
 }  // namespace wobble

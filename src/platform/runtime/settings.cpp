@@ -37,7 +37,15 @@ constexpr TextField kTextFields[] = {
     {"applicationIdentifier", &Settings::applicationIdentifier, false},
     {"analyticsCollectorUrl", &Settings::analyticsCollectorUrl, false},
 };
-constexpr const char* kConnectivityCheck = "connectivityCheck";
+struct SwitchField {
+  const char* name;
+  bool Settings::*member;
+};
+
+constexpr SwitchField kSwitchFields[] = {
+    {"connectivityCheck", &Settings::connectivityCheck},
+    {"analytics", &Settings::analytics},
+};
 constexpr const char* kLowMemoryMB = "lowMemoryMB";
 
 bool IsAdUnitId(std::string_view s) {
@@ -47,8 +55,9 @@ bool IsAdUnitId(std::string_view s) {
   return true;
 }
 
-const TextField* FindTextField(std::string_view name) {
-  for (const auto& f : kTextFields)
+template <typename Field, size_t N>
+const Field* FindField(const Field (&fields)[N], std::string_view name) {
+  for (const auto& f : fields)
     if (name == f.name) return &f;
   return nullptr;
 }
@@ -77,9 +86,9 @@ Settings Settings::LoadFrom(const std::filesystem::path& path) {
   }
 
   for (const auto& [name, value] : doc.items()) {
-    if (name == kConnectivityCheck) {
+    if (const SwitchField* onOff = FindField(kSwitchFields, name)) {
       if (value.is_boolean())
-        settings.connectivityCheck = value.get<bool>();
+        settings.*(onOff->member) = value.get<bool>();
       else
         Logger::Warning(where + ": \"" + name + "\" must be true or false; keeping the built-in value");
       continue;
@@ -92,7 +101,7 @@ Settings Settings::LoadFrom(const std::filesystem::path& path) {
                         "\" must be a whole number of MB, 0 or more; keeping the built-in value");
       continue;
     }
-    const TextField* field = FindTextField(name);
+    const TextField* field = FindField(kTextFields, name);
     if (!field) {
       Logger::Warning(where + ": unknown field \"" + name + "\" ignored");
       continue;

@@ -48,7 +48,16 @@ struct AnalyticsEvent {
   bool operator==(const AnalyticsEvent&) const = default;
 };
 
-class AnalyticsRecorder : public AnalyticsSink {
+// One event as one line of JSON, without its line break: "time" (the text given, UTC), "sdk" ("main" for
+// design and progression events, else "secondary"), "event" ("design", "progression", "login", "level_up",
+// "level_start", "level_end", "custom"), then the event's own fields: "name"; "status" (1..3) with
+// "progression01" and, when not empty, "progression02"; "parameters", an object: the level events name theirs
+// "level" (a level start names it after its game mode when one is given), a custom event names its one
+// parameter after `percent`.
+std::string AnalyticsJsonLine(const AnalyticsEvent& event, std::string_view timeUtc);
+
+// Turns each call into an AnalyticsEvent and hands it to Add: the base of sinks that keep or forward records.
+class AnalyticsEventSink : public AnalyticsSink {
  public:
   void DesignEvent(std::string_view name) override;
   void ProgressionEvent(ProgressionStatus status, std::string_view progression01,
@@ -59,6 +68,12 @@ class AnalyticsRecorder : public AnalyticsSink {
   void LevelEnd(int level) override;
   void CustomEvent(std::string_view name, std::string_view percent, int score) override;
 
+ protected:
+  virtual void Add(AnalyticsEvent e) = 0;
+};
+
+class AnalyticsRecorder : public AnalyticsEventSink {
+ public:
   // The newest 4096 events since the last clear, oldest first.
   const std::deque<AnalyticsEvent>& Recorded() const { return events_; }
   void Clear() { events_.clear(); }
@@ -66,8 +81,10 @@ class AnalyticsRecorder : public AnalyticsSink {
   // The recorder that is current while no other sink is installed.
   static AnalyticsRecorder& Default();
 
+ protected:
+  void Add(AnalyticsEvent e) override;
+
  private:
-  void Add(AnalyticsEvent e);
   std::deque<AnalyticsEvent> events_;
 };
 

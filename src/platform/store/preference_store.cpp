@@ -73,6 +73,9 @@ struct PreferenceStore::Impl {
   sqlite3_stmt* upsert = nullptr;
   fs::path path;
   bool writeFailing = false;  // logs the first failure of a run of failed saves, not every one
+  int transactionDepth = 0;
+  bool transactionOpen = false;    // BEGIN succeeded
+  bool transactionFailed = false;  // a write inside failed: the rest are not tried, the group rolls back
 
   ~Impl() { CloseDb(); }
 
@@ -228,6 +231,7 @@ struct PreferenceStore::Impl {
     if (it == cache.end()) it = cache.emplace(std::string(key), Value()).first;
     it->second = std::move(value);
     if (!upsert) return;
+    if (transactionDepth > 0 && (!transactionOpen || transactionFailed)) return;
 
     const Value& v = it->second;
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -245,11 +249,39 @@ struct PreferenceStore::Impl {
     sqlite3_clear_bindings(upsert);
     if (rc == SQLITE_DONE) {
       writeFailing = false;
-    } else if (!writeFailing) {
+      return;
+    }
+    if (transactionDepth > 0) transactionFailed = true;
+    if (!writeFailing) {
       writeFailing = true;
       Logger::Warning("preference store: could not save \"" + std::string(key) + "\" to " + path.string() +
                       " (" + sqlite3_errmsg(db) + "); it is kept for this run only");
     }
+  }
+
+  void Begin() {
+    std::lock_guard lock(mutex);
+    if (transactionDepth++ > 0 || !upsert) return;
+    transactionFailed = false;
+    // IMMEDIATE takes the write lock now, so no write inside can fail for want of it.
+    transactionOpen = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!transactionOpen)
+      Logger::Warning("preference store: cannot start a transaction on " + path.string() + " (" +
+                      sqlite3_errmsg(db) + "); its writes are kept for this run only");
+  }
+
+  bool Commit() {
+    std::lock_guard lock(mutex);
+    if (transactionDepth == 0) return false;
+    if (--transactionDepth > 0 || !upsert) return true;
+    if (!transactionOpen) return false;
+    transactionOpen = false;
+    if (!transactionFailed && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    const std::string reason = transactionFailed ? "a write failed" : sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Logger::Warning("preference store: a group of writes to " + path.string() + " was rolled back (" +
+                    reason + "); they are kept for this run only");
+    return false;
   }
 
   template <typename T>
@@ -307,9 +339,17 @@ bool PreferenceStore::HasKey(std::string_view key) const {
   return impl_->cache.find(key) != impl_->cache.end();
 }
 
+void PreferenceStore::BeginTransaction() {
+  impl_->Begin();
+}
+
+bool PreferenceStore::CommitTransaction() {
+  return impl_->Commit();
+}
+
 void PreferenceStore::Flush() {
   std::lock_guard lock(impl_->mutex);
-  if (!impl_->db) return;
+  if (!impl_->db || impl_->transactionOpen) return;  // an open group is folded in when it commits
   if (sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
       SQLITE_OK)
     Logger::Warning("preference store: could not fold the log into " + impl_->path.string() + " (" +
@@ -386,6 +426,16 @@ void SetString(std::string_view key, std::string_view value) {
 bool HasKey(std::string_view key) {
   std::lock_guard lock(gMutex);
   return Store().HasKey(key);
+}
+
+Transaction::Transaction() {
+  std::lock_guard lock(gMutex);
+  Store().BeginTransaction();
+}
+
+Transaction::~Transaction() {
+  std::lock_guard lock(gMutex);
+  Store().CommitTransaction();
 }
 
 void Reset(const fs::path& path) {

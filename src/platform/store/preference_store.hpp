@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key store behind everything the game remembers between launches: text keys mapped to
-// an int, a float or a string. Backed by SQLite; every Set is durable when it returns.
+// an int, a float or a string. Backed by SQLite; every Set is durable when it returns, except inside a
+// transaction, whose writes are durable together when it commits.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ class PreferenceStore {
   // True for a key written with any type.
   bool HasKey(std::string_view key) const;
 
+  // The writes between these two calls reach the file together or not at all: when one of them cannot be
+  // saved, the others are rolled back too (all keep their values for this run, like any failed save).
+  // Nested pairs join the outermost. Commit is false when the group was rolled back.
+  void BeginTransaction();
+  bool CommitTransaction();
+
   // Folds the write-ahead log into the store file, so the file alone holds every value (done on quit).
   void Flush();
 
@@ -52,6 +59,15 @@ void SetInt(std::string_view key, int value);
 void SetFloat(std::string_view key, float value);
 void SetString(std::string_view key, std::string_view value);
 bool HasKey(std::string_view key);
+
+// A transaction on the process-wide store for the life of the object (see BeginTransaction).
+class Transaction {
+ public:
+  Transaction();
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+};
 
 // Flushes the store if one is open; an App asked to quit calls it.
 void Flush();

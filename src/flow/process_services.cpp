@@ -1,0 +1,25 @@
+#include "flow/process_services.hpp"
+
+#include "ads/ads_manager.hpp"
+#include "core/level_manager.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
+#include "services/haptics_manager.hpp"
+#include "services/memory_alert.hpp"
+#include "services/sound_manager.hpp"
+
+namespace wobble {
+
+void EnsureProcessServices() {
+  if (!LevelManager::Instance()) SceneObject::Create("LevelManager")->AddComponent<LevelManager>();
+  if (!SoundManager::Instance()) SceneObject::Create("SoundManager")->AddComponent<SoundManager>();
+  if (!HapticsManager::instance()) SceneObject::Create("HapticsManager")->AddComponent<HapticsManager>();
+  if (!AdsManager::Instance()) {
+    SceneObject* ads = SceneObject::Create("AdsManager");
+    ads->AddComponent<AdsManager>();
+    SceneManager::DontDestroyOnLoad(ads);
+  }
+  MemoryAlert::Create();
+}
+
+}  // namespace wobble
