@@ -21,7 +21,7 @@ namespace wobble {
 namespace {
 
 constexpr const char* kAlertName = "Alert";
-constexpr int kAlertCanvasOrder = 1000;  // above every scene's canvases
+constexpr int kAlertCanvasOrder = 2000;  // above the scenes and the transition overlay (1000)
 constexpr float kBytesPerMB = 1048576.0f;
 
 std::string Figure(float mb) {
