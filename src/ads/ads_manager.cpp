@@ -13,6 +13,10 @@ void AdsManager::SetTimeScaleToOne() {
   Time::SetTimeScale(1);
 }
 
+void AdsManager::ForceDispose() {
+  for (Subscription* s : {&InitialiserDis, &RReqDis, &RShoDis, &RLoadedDis, &REarnedDis}) s->Dispose();
+}
+
 WOBBLE_REGISTER_COMPONENT(AdsManager)
 
 }  // namespace wobble

@@ -5,6 +5,7 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "services/haptics_manager.hpp"
+#include "services/memory_alert.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -18,6 +19,7 @@ void EnsureProcessServices() {
     ads->AddComponent<AdsManager>();
     SceneManager::DontDestroyOnLoad(ads);
   }
+  MemoryAlert::Create();
 }
 
 }  // namespace wobble

@@ -1,7 +1,8 @@
 #pragma once
-// The services that live as long as the process: the roster and tournament keeper, sound, vibration and the
-// rewarded videos. The splash screen creates them first thing, so every start meets them in the same order;
-// a round started straight from the command line (or a test) makes the missing ones itself.
+// The services that live as long as the process: the roster and tournament keeper, sound, vibration, the
+// rewarded videos and the memory watchdog. The splash screen creates them first thing, so every start meets
+// them in the same order; a round started straight from the command line (or a test) makes the missing ones
+// itself.
 namespace wobble {
 
 void EnsureProcessServices();

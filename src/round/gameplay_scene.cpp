@@ -23,6 +23,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template_document.hpp"
 #include "platform/scene/template_loader.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -193,6 +194,18 @@ void BuildHud(UIController& ui) {
              "NO THANKS", [] {
                if (GameController* gc = Controller()) gc->GameOverMissClicked();
              });
+
+  // Back: the pause screen resumes and a running round pauses; an ended round (the end screens, the skip
+  // offer) and one not yet started are left as they are.
+  ui.PauseScreen->AddComponent<ui::BackPanel>()->onBack = [] {
+    if (GameController* gc = Controller()) gc->GameResume();
+  };
+  ui::BackKey::AddHandler(&ui, [] {
+    GameController* gc = Controller();
+    if (!gc || !gc->Running() || gc->Ended()) return false;
+    gc->GamePause();
+    return true;
+  });
 }
 
 }  // namespace

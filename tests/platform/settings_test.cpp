@@ -46,6 +46,7 @@ TEST_F(SettingsTest, TheShippedFileEqualsTheBuiltInDefaults) {
   EXPECT_TRUE(shipped.analyticsCollectorUrl.empty());
   EXPECT_TRUE(shipped.connectivityCheck);
   EXPECT_TRUE(shipped.analytics);
+  EXPECT_EQ(shipped.lowMemoryMB, 0) << "the desktop check is off unless configured";
   EXPECT_EQ(&Settings::Get(), &Settings::Get());
   // The test run points the geolocation service at loopback; everything else is as shipped.
   Settings expected = shipped;
@@ -70,7 +71,8 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
     "applicationIdentifier": "com.wobbleparty.beta",
     "analyticsCollectorUrl": "https://collect.wobbleparty.example/events",
     "connectivityCheck": false,
-    "analytics": false
+    "analytics": false,
+    "lowMemoryMB": 512
   })"));
   EXPECT_TRUE(Logger::Captured().empty());
   Settings expected;
@@ -89,6 +91,7 @@ TEST_F(SettingsTest, AGoodFileSetsEveryField) {
   expected.analyticsCollectorUrl = "https://collect.wobbleparty.example/events";
   expected.connectivityCheck = false;
   expected.analytics = false;
+  expected.lowMemoryMB = 512;
   EXPECT_EQ(s, expected);
 }
 
@@ -134,6 +137,10 @@ TEST_F(SettingsTest, ABadFieldKeepsItsDefaultWithOneLineNamingIt) {
       {"rewardedAdUnitIdAndroid", R"("0123456789abcde")"},
       {"rewardedAdUnitIdAndroid", R"("0123456789abcdefa")"},
       {"rewardedAdUnitIdIos", R"("0123456789abcdeg")"},
+      {"lowMemoryMB", "-1"},
+      {"lowMemoryMB", "1.5"},
+      {"lowMemoryMB", R"("512")"},
+      {"lowMemoryMB", "4294967296"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.value);

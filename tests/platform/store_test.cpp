@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 #include "platform/store_faults.hpp"
@@ -332,6 +334,31 @@ TEST_F(PreferenceStoreTest, ATransactionsWritesReachTheFileTogetherOrNotAtAll) {
   PreferenceStore again(file_);
   EXPECT_EQ(again.GetInt("LevelAbTested", 0), 1);
   EXPECT_EQ(again.GetInt("TotalCrowns", 0), 20);
+}
+
+// Closing the window asks the App to quit; the values then stand in the store file itself, not only in
+// the write-ahead log beside it (which a copy of the file alone, or a store tool, would miss).
+TEST_F(PreferenceStoreTest, AQuitRequestFoldsPendingWritesIntoTheStoreFile) {
+  App app;
+  Prefs::Reset(file_);
+  Prefs::SetInt("TotalCoins", 1250);
+  Prefs::SetString("UserName", "Bo");
+  const fs::path copy = dir_ / "copy.db";
+  auto fileAlone = [&] {
+    fs::copy_file(file_, copy, fs::copy_options::overwrite_existing);
+    return std::make_unique<PreferenceStore>(copy);
+  };
+  ASSERT_EQ(fileAlone()->GetInt("TotalCoins", 0), 0) << "the writes wait in the log";
+
+  app.Quit();
+  EXPECT_TRUE(app.quitRequested());
+  const auto flushed = fileAlone();
+  EXPECT_EQ(flushed->GetInt("TotalCoins", 0), 1250);
+  EXPECT_EQ(flushed->GetString("UserName", ""), "Bo");
+  EXPECT_EQ(fs::file_size(fs::path(file_.string() + "-wal")), 0u);
+  Prefs::SetInt("TotalCoins", 1300);  // the store stays open until the process ends
+  EXPECT_EQ(Prefs::GetInt("TotalCoins", 0), 1300);
+  Prefs::Reset();
 }
 
 TEST_F(PreferenceStoreTest, TheDefaultStoreOpensLazilyAndCanBeRedirected) {

@@ -20,11 +20,14 @@
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/haptics.hpp"
+#include "platform/services/memory.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rich_text.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
 #include "round/ui_controller.hpp"
+#include "services/memory_alert.hpp"
 
 namespace wobble {
 namespace {
@@ -330,6 +333,58 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"SkipOffer", true, [](GameController& gc) { gc.DoGameOver(); }, false},
                       FocusCase{"LoseScreen", false, [](GameController& gc) { gc.DoGameOver(); }, false},
                       FocusCase{"WinScreen", false, [](GameController& gc) { gc.DoGameWin(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Back pauses a running round and resumes a paused one; the end screens, the skip offer, the instructions
+// and the memory alert keep their screens and game time as they are.
+struct BackCase {
+  const char* name;
+  bool tournament;
+  bool play;
+  std::function<void(GameController&)> reach;
+  bool pausedAfter;
+  float scaleAfter;  // below 0: as it was before the press
+  friend void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BackRoundTest : public RoundTest, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackRoundTest, BackActsOnlyWhereTheRoundAllowsIt) {
+  const BackCase& c = GetParam();
+  GameController& gc = Load("Test-Level", c.tournament, 1);
+  if (c.play) Play(gc);
+  c.reach(gc);
+  Frames(2);
+  UIController* ui = UIController::Instance();
+  ASSERT_TRUE(MemoryAlert::Instance());
+  const std::vector<Ref<SceneObject>> screens = {ui->GameWinScreen, ui->GameLoseScreen,
+                                                 ui->TournamentLevelSkipScreen, ui->LevelInstructionScreen,
+                                                 MemoryAlert::Instance()->AlertPanel};
+  auto shown = [&] {
+    std::vector<bool> up;
+    for (const auto& s : screens) up.push_back(s->activeSelf());
+    return up;
+  };
+  const std::vector<bool> before = shown();
+  const float scaleBefore = Time::timeScale();
+  ui::BackKey::Press();
+  Frames(2);
+  EXPECT_EQ(ui->PauseScreen->activeSelf(), c.pausedAfter);
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(Time::timeScale(), c.scaleAfter < 0 ? scaleBefore : c.scaleAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Round, BackRoundTest,
+    ::testing::Values(
+        BackCase{"Running", false, true, [](GameController&) {}, true, 0},
+        BackCase{"Paused", false, true, [](GameController& gc) { gc.GamePause(); }, false, 1},
+        BackCase{"SkipOffer", true, true, [](GameController& gc) { gc.DoGameOver(); }, false, -1},
+        BackCase{"LoseScreen", false, true, [](GameController& gc) { gc.DoGameOver(); }, false, -1},
+        BackCase{"WinScreen", false, true, [](GameController& gc) { gc.DoGameWin(); }, false, -1},
+        BackCase{"Instructions", false, false, [](GameController&) {}, false, -1},
+        BackCase{"MemoryAlert", false, true, [](GameController&) { DeviceMemory::RaiseLowMemory(); }, false,
+                 -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoundTest, PauseHoldsGameTimeUntilResumed) {

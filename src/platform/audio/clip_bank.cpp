@@ -95,4 +95,11 @@ std::vector<ClipPtr> GetAll(std::span<const std::string_view> names) {
   return out;
 }
 
+int DropUnused() {
+  Bank& b = B();
+  std::lock_guard lock(b.mutex);
+  return static_cast<int>(
+      std::erase_if(b.clips, [](const auto& entry) { return entry.second.use_count() == 1; }));
+}
+
 }  // namespace wobble::ClipBank

@@ -4,7 +4,8 @@
 //
 // The folder is found, in this order: $WOBBLE_AUDIO_DIR; the first assets/audio folder holding the stamp
 // file beside or above the running executable (so build/wobble, build/tests/... and build/bench/... all
-// find build/assets/audio); the repository's assets/audio. Clips load on first use and stay loaded.
+// find build/assets/audio); the repository's assets/audio. Clips load on first use and stay loaded until
+// dropped unused.
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -29,5 +30,8 @@ ClipPtr Get(std::string_view name);
 bool Has(std::string_view name);
 // The clips of those names that load, in their order.
 std::vector<ClipPtr> GetAll(std::span<const std::string_view> names);
+
+// Forgets the loaded clips nobody else holds (they load again on their next use); returns how many.
+int DropUnused();
 
 }  // namespace wobble::ClipBank

@@ -90,6 +90,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
   w->glVersion_ = version ? version : "?";
   w->glRenderer_ = renderer ? renderer : "?";
   w->fullscreen_ = options.fullscreen;
+  w->windowedWidth_ = options.width;
+  w->windowedHeight_ = options.height;
   w->RefreshSize();
 
   w->backend_ = std::make_unique<GlBackend>(w->gles_, ++gContextCount);
@@ -162,11 +164,17 @@ float Window::pixelScale() const {
 }
 
 void Window::SetFullscreen(bool fullscreen) {
+  if (fullscreen == fullscreen_) return;
+  // The size to come back to is the one of this moment, after any resize.
+  if (fullscreen) SDL_GetWindowSize(Sdl(window_), &windowedWidth_, &windowedHeight_);
   if (SDL_SetWindowFullscreen(Sdl(window_), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Logger::Info(std::string("window: fullscreen switch failed: ") + SDL_GetError());
     return;
   }
   fullscreen_ = fullscreen;
+  // Without a window manager to restore it, the window would keep the screen's size.
+  if (!fullscreen && windowedWidth_ > 0 && windowedHeight_ > 0)
+    SDL_SetWindowSize(Sdl(window_), windowedWidth_, windowedHeight_);
   RefreshSize();
 }
 

@@ -39,6 +39,7 @@ class Window {
   float pixelScale() const;  // drawable pixels per point
 
   bool isFullscreen() const { return fullscreen_; }
+  // Leaving fullscreen gives back the window's size from just before it went fullscreen.
   void SetFullscreen(bool fullscreen);
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   bool hasFocus() const { return focus_; }
@@ -66,6 +67,7 @@ class Window {
   std::unique_ptr<GlBackend> backend_;
   int listener_ = 0;
   int width_ = 0, height_ = 0, drawableWidth_ = 0, drawableHeight_ = 0;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // points, kept while fullscreen
   bool fullscreen_ = false;
   bool focus_ = true;
   bool gles_ = false;

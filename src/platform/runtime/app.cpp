@@ -129,6 +129,12 @@ void App::Step(float dt) {
   ForEachSystem([](FrameSystem& s) { s.EndFrame(); });
 }
 
+void App::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  ForEachSystem([](FrameSystem& s) { s.OnQuit(); });
+}
+
 void App::Run(int64_t maxFrames) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

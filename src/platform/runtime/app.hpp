@@ -22,7 +22,8 @@ class App {
   void Step(float dt);
   // Runs frames until Quit() or maxFrames (when >= 0).
   void Run(int64_t maxFrames = -1);
-  void Quit() { quit_ = true; }
+  // Ends Run() after the current frame; the frame systems hear it at once (the preference store saves).
+  void Quit();
   bool quitRequested() const { return quit_; }
 
  private:

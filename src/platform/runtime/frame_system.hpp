@@ -18,6 +18,8 @@ class FrameSystem {
   virtual void Draw() {}
   virtual void EndFrame() {}  // after the end-of-frame routines: destruction, scene loads
   virtual void Reset() {}
+  // The App was asked to quit (once): what must outlast the process is saved now.
+  virtual void OnQuit() {}
 };
 
 namespace FrameSystems {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -45,6 +46,7 @@ constexpr SwitchField kSwitchFields[] = {
     {"connectivityCheck", &Settings::connectivityCheck},
     {"analytics", &Settings::analytics},
 };
+constexpr const char* kLowMemoryMB = "lowMemoryMB";
 
 bool IsAdUnitId(std::string_view s) {
   if (s.size() != 16) return false;
@@ -89,6 +91,14 @@ Settings Settings::LoadFrom(const std::filesystem::path& path) {
         settings.*(onOff->member) = value.get<bool>();
       else
         Logger::Warning(where + ": \"" + name + "\" must be true or false; keeping the built-in value");
+      continue;
+    }
+    if (name == kLowMemoryMB) {
+      if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= INT_MAX)
+        settings.lowMemoryMB = value.get<int>();
+      else
+        Logger::Warning(where + ": \"" + name +
+                        "\" must be a whole number of MB, 0 or more; keeping the built-in value");
       continue;
     }
     const TextField* field = FindField(kTextFields, name);

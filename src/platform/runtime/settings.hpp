@@ -26,6 +26,8 @@ struct Settings {
   bool connectivityCheck = true;
   // False sends no analytics event anywhere: neither the local event log nor the collector.
   bool analytics = true;
+  // On desktops, the system's memory counts as low when MemAvailable drops below this many MB; 0 is off.
+  int lowMemoryMB = 0;
 
   bool operator==(const Settings&) const = default;
 

@@ -167,6 +167,11 @@ void Templates::ClearCache() {
   L().cache.clear();
 }
 
+int Templates::DropUnused() {
+  return static_cast<int>(
+      std::erase_if(L().cache, [](const auto& entry) { return entry.second.use_count() == 1; }));
+}
+
 void Templates::LoadTemplateAsync(std::string_view keyView, Callback callback) {
   std::string key(keyView);
   if (RejectKey(key)) {

@@ -31,6 +31,8 @@ class Templates {
   // The cached template of a key, or null.
   static std::shared_ptr<Template> Cached(std::string_view key);
   static void ClearCache();
+  // Forgets the cached templates nobody else holds (the next load reads them again); returns how many.
+  static int DropUnused();
 };
 
 }  // namespace wobble

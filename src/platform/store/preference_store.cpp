@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/paths.hpp"
 
@@ -346,6 +347,15 @@ bool PreferenceStore::CommitTransaction() {
   return impl_->Commit();
 }
 
+void PreferenceStore::Flush() {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->db || impl_->transactionOpen) return;  // an open group is folded in when it commits
+  if (sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+      SQLITE_OK)
+    Logger::Warning("preference store: could not fold the log into " + impl_->path.string() + " (" +
+                    sqlite3_errmsg(impl_->db) + "); the log keeps the values");
+}
+
 bool PreferenceStore::IsPersistent() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->upsert != nullptr;
@@ -362,6 +372,14 @@ std::mutex gMutex;
 std::unique_ptr<PreferenceStore> gStore;
 fs::path gPath;
 
+class QuitFlush : public FrameSystem {
+ public:
+  void OnQuit() override { Prefs::Flush(); }
+};
+QuitFlush gQuitFlush;
+// Joined at load time: the store may first open on a worker, where the frame's systems must not change.
+[[maybe_unused]] const bool gQuitFlushJoined = (FrameSystems::Add(&gQuitFlush, 0), true);
+
 // Called with gMutex held.
 PreferenceStore& Store() {
   if (!gStore)
@@ -369,6 +387,11 @@ PreferenceStore& Store() {
   return *gStore;
 }
 }  // namespace
+
+void Flush() {
+  std::lock_guard lock(gMutex);
+  if (gStore) gStore->Flush();
+}
 
 int GetInt(std::string_view key, int defaultValue) {
   std::lock_guard lock(gMutex);

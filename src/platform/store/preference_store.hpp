@@ -37,6 +37,9 @@ class PreferenceStore {
   void BeginTransaction();
   bool CommitTransaction();
 
+  // Folds the write-ahead log into the store file, so the file alone holds every value (done on quit).
+  void Flush();
+
   // False when values are kept in memory only (no file could be used).
   bool IsPersistent() const;
   // The file in use; empty when memory-only.
@@ -66,6 +69,8 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
 };
 
+// Flushes the store if one is open; an App asked to quit calls it.
+void Flush();
 // Closes the current store; the next call opens `path`, or the default file when `path` is empty.
 void Reset(const std::filesystem::path& path = {});
 // Replaces the current store with an empty memory-only one.
