@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kSkin = 0.02f;  // left between a swept camera and what stopped it
 constexpr int kMaxPushes = 8;
+constexpr int kMaxLifts = 64;
 
 // From the camera's position to the corners of its near plane.
 float NearReach(const Camera* cam) {
@@ -84,8 +85,10 @@ void CameraRig::KeepInSight(Transform& mount, float dt, float nearReach) {
 
   const float clear = ClearDistance(pivot, way / worldLength, worldLength, nearReach + Clearance);
   const float wanted = std::min(restLength, clear * localPerWorld);
-  // In at once, so a wall never covers the player; back out gently.
-  if (wanted < m.distance)
+  // In at once, so a wall never covers the player; back out gently, unless the pivot is inside geometry
+  // (the COMP's averaged height still rising after a respawn): the way out runs through that body.
+  if (wanted < m.distance ||
+      Physics::CheckSphere(pivot, kSkin, BlockingMask, QueryTriggerInteraction::Ignore))
     m.distance = wanted;
   else
     m.distance = Math::MoveTowards(m.distance, wanted, ReturnSpeed * localPerWorld * std::max(dt, 0.0f));
@@ -109,9 +112,13 @@ Vec3 CameraRig::Outside(const Vec3& p, const Vec3& target, float minY, float nea
   Vec3 q = target;
   for (int i = 0; i < kMaxPushes; ++i) {
     const Vec3 push = Physics::SpherePushOut(q, radius, BlockingMask, QueryTriggerInteraction::Ignore);
-    if (push == Vec3(0)) break;
+    if (push == Vec3(0)) return q;
     q += q.y + push.y >= minY ? push : Vec3(0, radius, 0);
   }
+  // Squeezed where no sphere fits (under a closing gate): straight up until clear.
+  for (int i = 0;
+       i < kMaxLifts && Physics::CheckSphere(q, radius, BlockingMask, QueryTriggerInteraction::Ignore); ++i)
+    q.y += radius;
   return q;
 }
 

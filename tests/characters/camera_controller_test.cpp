@@ -461,6 +461,7 @@ TEST_F(CameraTest, TheCameraEndsOutsideLevelGeometryWithThePlayerInSight) {
     Vec3 comp;
     std::vector<Box> boxes;
     float minY = 0;
+    bool seen = true;        // a clear line from the camera to the player
     bool onRestLine = true;  // pulled in along the line to the mount, so the player keeps its place on screen
     float smoothness = 10;
     Vec3 cameraStart{0, 5, -16};
@@ -478,13 +479,32 @@ TEST_F(CameraTest, TheCameraEndsOutsideLevelGeometryWithThePlayerInSight) {
        {0, -2.8f, 0.9f},
        {{{0, 0, -2.9f}, {2.6f, 1, 2.6f}}, {{0, 0, 2.9f}, {2.6f, 1, 2.6f}}},
        -3},
-      {"fallen past the lowest height under a floor", {0, -6, 0}, {{{0, -2.8f, -3}, {20, 1, 20}}}, -3, false},
+      {"fallen past the lowest height under a floor",
+       {0, -6, 0},
+       {{{0, -2.8f, -3}, {20, 1, 20}}},
+       -3,
+       false,
+       false},
       {"wall close behind", {0, 1, 0}, {{{0, 3, -1.5f}, {20, 10, 0.5f}}}},
       {"wall across the line at a slant", {0, 1, 0}, {{{0, 3, -4}, {20, 10, 0.5f}, 70}}},
-      {"backed against a wall", {0, 1, -0.3f}, {{{0, 3, -0.75f}, {20, 10, 0.5f}}}, 0, false},
-      {"eased into a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, 0.6f},
-      {"eased behind a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, 0.2f},
-      {"tutorial, into a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, 0.6f, {0, 5, -16}, true},
+      {"backed against a wall", {0, 1, -0.3f}, {{{0, 3, -0.75f}, {20, 10, 0.5f}}}, 0, true, false},
+      {"squeezed under a closing gate",
+       {0, 0.6f, 0.25f},
+       {{{0, -0.5f, 0}, {20, 1, 20}}, {{0, 2.35f, 0}, {4, 2.9f, 0.6f}}},
+       0,
+       false,
+       false},
+      {"eased into a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, true, 0.6f},
+      {"eased behind a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, true, 0.2f},
+      {"tutorial, into a wall",
+       {0, 1, 0},
+       {{{0, 3, -10}, {20, 20, 2}}},
+       0,
+       true,
+       true,
+       0.6f,
+       {0, 5, -16},
+       true},
   };
   for (const Case& c : cases) {
     NextCase();
@@ -504,7 +524,7 @@ TEST_F(CameraTest, TheCameraEndsOutsideLevelGeometryWithThePlayerInSight) {
     EXPECT_FALSE(Physics::CheckSphere(at, nearReach, 1 << Layers::kGround, QueryTriggerInteraction::Ignore))
         << "near plane in geometry at " << at.x << " " << at.y << " " << at.z;
     EXPECT_GE(at.y, c.minY);
-    if (c.comp.y >= c.minY) {
+    if (c.seen) {
       EXPECT_FALSE(Physics::Raycast(at, c.comp - at, glm::length(c.comp - at), 1 << Layers::kGround,
                                     QueryTriggerInteraction::Ignore))
           << "the player hidden from " << at.x << " " << at.y << " " << at.z;
@@ -516,6 +536,22 @@ TEST_F(CameraTest, TheCameraEndsOutsideLevelGeometryWithThePlayerInSight) {
     }
     ExpectSameRotation(follow->transform().rotation(), Math::Euler(27, 0, 0));
   }
+}
+
+// After a respawn the COMP's averaged height rises through the floor the player already stands on: the
+// camera leaves the way it was pulled in at once, rather than easing out through that floor.
+TEST_F(CameraTest, APivotInsideAFloorSendsThePulledInCameraStraightBackToItsMount) {
+  FollowCamera& follow = Follow(-10, {0, -2.5f, 0}, false, 10, {0, 5, -16});
+  SceneObject* pad = Made(SceneObject::Create("StartPad"));
+  pad->SetLayer(Layers::kGround);
+  pad->transform().SetPosition({0, -0.5f, 0});
+  pad->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+  Transform& comp = *rig->Target;
+  Frames(1);
+  EXPECT_LT(glm::length(follow.transform().position() - comp.position()), 2) << "pulled in under the pad";
+  comp.SetPosition({0, -0.8f, 0});
+  Frames(1);
+  ExpectNear(follow.transform().position(), MountAt(comp.position(), 27, 0));
 }
 
 }  // namespace
