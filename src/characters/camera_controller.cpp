@@ -16,6 +16,21 @@
 #include "platform/ui/graphic.hpp"
 
 namespace wobble {
+namespace {
+
+constexpr float kSkin = 0.02f;  // left between a swept camera and what stopped it
+constexpr int kMaxPushes = 8;
+constexpr int kMaxLifts = 64;
+
+// From the camera's position to the corners of its near plane.
+float NearReach(const Camera* cam) {
+  if (!cam) return 0;
+  const float t = std::tan(Math::kDeg2Rad * cam->fieldOfView * 0.5f);
+  const float a = cam->aspect();
+  return cam->nearClipPlane * std::sqrt(1 + t * t * (1 + a * a));
+}
+
+}  // namespace
 
 // ---- CameraRig
 
@@ -46,7 +61,18 @@ CameraRig::Mount& CameraRig::MountFor(Transform& mount) {
   return mounts_.back();
 }
 
-void CameraRig::KeepInSight(Transform& mount, float dt) {
+float CameraRig::ClearDistance(const Vec3& from, const Vec3& dir, float length, float radius) const {
+  float clear = length;
+  if (auto hit =
+          Physics::SphereCast(from, radius, dir, length, BlockingMask, QueryTriggerInteraction::Ignore))
+    clear = hit->distance - kSkin;
+  // The sweep passes over what the sphere starts in (the pivot close to a wall); the ray still sees it.
+  if (auto hit = Physics::Raycast(from, dir, length + radius, BlockingMask, QueryTriggerInteraction::Ignore))
+    clear = std::min(clear, hit->distance - radius);
+  return std::max(clear, 0.0f);
+}
+
+void CameraRig::KeepInSight(Transform& mount, float dt, float nearReach) {
   Mount& m = MountFor(mount);
   const float restLength = glm::length(m.rest);
   if (restLength < 1e-4f) return;
@@ -57,18 +83,43 @@ void CameraRig::KeepInSight(Transform& mount, float dt) {
   if (worldLength < 1e-4f) return;
   const float localPerWorld = restLength / worldLength;
 
-  float wanted = restLength;
-  if (auto hit = Physics::Raycast(pivot, way / worldLength, worldLength + Clearance, BlockingMask,
-                                  QueryTriggerInteraction::Ignore)) {
-    const float clear = std::max(hit->distance - Clearance, MinDistance);
-    wanted = std::min(restLength, clear * localPerWorld);
-  }
-  // In at once, so a wall never covers the player; back out gently.
-  if (wanted < m.distance)
+  const float clear = ClearDistance(pivot, way / worldLength, worldLength, nearReach + Clearance);
+  const float wanted = std::min(restLength, clear * localPerWorld);
+  // In at once, so a wall never covers the player; back out gently, unless the pivot is inside geometry
+  // (the COMP's averaged height still rising after a respawn): the way out runs through that body.
+  if (wanted < m.distance ||
+      Physics::CheckSphere(pivot, kSkin, BlockingMask, QueryTriggerInteraction::Ignore))
     m.distance = wanted;
   else
     m.distance = Math::MoveTowards(m.distance, wanted, ReturnSpeed * localPerWorld * std::max(dt, 0.0f));
   mount.SetLocalPosition(m.rest * (m.distance / restLength));
+}
+
+bool CameraRig::Fits(const Vec3& p, float radius, bool needSight) const {
+  if (Physics::CheckSphere(p, radius, BlockingMask, QueryTriggerInteraction::Ignore)) return false;
+  if (!needSight) return true;
+  const Vec3 way = transform().position() - p;
+  const float length = glm::length(way);
+  return length < 1e-4f || !Physics::Raycast(p, way, length, BlockingMask, QueryTriggerInteraction::Ignore);
+}
+
+Vec3 CameraRig::Outside(const Vec3& p, const Vec3& target, float minY, float nearReach) const {
+  const float radius = nearReach + Clearance;
+  const bool needSight = transform().position().y >= minY;
+  if (Fits(p, radius, needSight)) return p;
+  // The mount's way from the pivot is clear unless the pivot itself is close to a surface or the lowest
+  // height lifted the mount; then out of what it touches, the nearest way, or up where down is too low.
+  Vec3 q = target;
+  for (int i = 0; i < kMaxPushes; ++i) {
+    const Vec3 push = Physics::SpherePushOut(q, radius, BlockingMask, QueryTriggerInteraction::Ignore);
+    if (push == Vec3(0)) return q;
+    q += q.y + push.y >= minY ? push : Vec3(0, radius, 0);
+  }
+  // Squeezed where no sphere fits (under a closing gate): straight up until clear.
+  for (int i = 0;
+       i < kMaxLifts && Physics::CheckSphere(q, radius, BlockingMask, QueryTriggerInteraction::Ignore); ++i)
+    q.y += radius;
+  return q;
 }
 
 // ---- FollowCamera
@@ -144,23 +195,26 @@ void FollowCamera::FollowStep(const Level& level, bool exactY) {
   if (rig) rig->Track(dt);
   Orbit();
   if (!TargetPoint) return;
-  if (rig) rig->KeepInSight(*TargetPoint, dt);
+  const float reach = NearReach(cam.get());
+  if (rig) rig->KeepInSight(*TargetPoint, dt, reach);
 
   Transform* moved = Moved();
   const float minY = level.CameraFallMinY;
+  const Vec3 mount = TargetPoint->position();
+  const Vec3 target(mount.x, Math::Clamp(mount.y, minY, kMaxCameraY), mount.z);
   Vec3 p = moved->position();
-  if (p.y >= minY) {
-    const Vec3 mount = TargetPoint->position();
-    const float y = Math::Clamp(mount.y, minY, kMaxCameraY);
-    p = Math::Lerp(p, Vec3(mount.x, y, mount.z), Math::Clamp01(smoothness));
-    if (exactY) p.y = y;
-    moved->SetPositionAndRotation(p, TargetPoint->rotation());
-    PlaceHeadArrow();
+  const bool following = p.y >= minY;
+  if (following) {
+    p = Math::Lerp(p, target, Math::Clamp01(smoothness));
+    if (exactY) p.y = target.y;
   } else {
     // Below the lowest height (the player fell off): lifted to the pivot's height, kept at the minimum.
     p.y = Math::Clamp(LookPoint ? LookPoint->position().y : p.y, minY, kMaxCameraY);
-    moved->SetPositionAndRotation(p, TargetPoint->rotation());
   }
+  // Last, so that neither the easing nor the lowest height leaves the camera in geometry.
+  if (rig) p = rig->Outside(p, target, minY, reach);
+  moved->SetPositionAndRotation(p, TargetPoint->rotation());
+  if (following) PlaceHeadArrow();
 }
 
 // ---- CameraController
@@ -193,8 +247,7 @@ void CameraController::LateUpdate() {
 }
 
 WOBBLE_REGISTER_COMPONENT(CameraRig, WOBBLE_FIELD(Target), WOBBLE_FIELD(FollowSharpness),
-                          WOBBLE_FIELD(Clearance), WOBBLE_FIELD(MinDistance), WOBBLE_FIELD(ReturnSpeed),
-                          WOBBLE_FIELD(BlockingMask))
+                          WOBBLE_FIELD(Clearance), WOBBLE_FIELD(ReturnSpeed), WOBBLE_FIELD(BlockingMask))
 
 WOBBLE_REGISTER_COMPONENT(CameraController, WOBBLE_FIELD(Cams), WOBBLE_FIELD(TargetPoint),
                           WOBBLE_FIELD(LookPoint), WOBBLE_FIELD(smoothness), WOBBLE_FIELD(cam),

@@ -17,23 +17,27 @@ class Camera;
 class Level;
 
 // The pivot of the rig. It follows Target (the player's COMP, whose height is already a moving average):
-// x and z ease with FollowSharpness (0 follows exactly), y is copied. It also keeps the active mount in
-// front of level geometry between the pivot and the camera, so a wall never hides the player.
+// x and z ease with FollowSharpness (0 follows exactly), y is copied. It also keeps the camera out of level
+// geometry with the player in sight: walls behind, floors above and the edges of a gap the player fell into.
 class CameraRig : public Component {
  public:
   Ref<Transform> Target;
   float FollowSharpness = 20;  // per second, for x and z
-  float Clearance = 0.4f;      // kept between the camera and the geometry it was pulled in front of
-  float MinDistance = 2.5f;    // the closest a pulled-in mount comes to the pivot
+  float Clearance = 0.1f;      // kept between the camera's near plane and the geometry
   float ReturnSpeed = 6;       // mount distance regained per second once the way is clear
   int BlockingMask = 1 << 14;  // level geometry ("Ground": floors, walls, closed doors)
 
   // Moves the pivot towards the target (at once when snap is set). The camera calls this first in its
   // frame, so the order against other late updates does not matter.
   void Track(float dt, bool snap = false);
-  // Slides the mount along its rest direction so that the way from the pivot to it is clear; the mount
-  // keeps its rest position when nothing is in the way.
-  void KeepInSight(Transform& mount, float dt);
+  // Slides the mount along its rest direction so that a sphere around the camera's near plane (nearReach
+  // from the camera's centre to its corners) gets from the pivot to it untouched; the mount keeps its
+  // rest position when nothing is in the way.
+  void KeepInSight(Transform& mount, float dt, float nearReach);
+  // The camera position p, or target (the mount, already at the lowest camera height) when geometry is
+  // around p or between it and the pivot, pushed out of any collider it still touches and never below
+  // minY. The player need not be in sight once the pivot is below minY: the camera no longer follows.
+  Vec3 Outside(const Vec3& p, const Vec3& target, float minY, float nearReach) const;
 
  private:
   struct Mount {
@@ -42,6 +46,8 @@ class CameraRig : public Component {
     float distance = 0;  // current distance from the pivot
   };
   Mount& MountFor(Transform& mount);
+  float ClearDistance(const Vec3& from, const Vec3& dir, float length, float radius) const;
+  bool Fits(const Vec3& p, float radius, bool needSight) const;
   std::vector<Mount> mounts_;
 };
 

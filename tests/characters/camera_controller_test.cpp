@@ -16,6 +16,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/scene/objects.hpp"
@@ -110,6 +111,26 @@ class CameraTest : public GameTest {
     c.StartNow();
     c.gameObject()->SetActive(true);
     return c;
+  }
+
+  // A level of the lowest height minY, the player at comp, and the round camera (with a round on the
+  // level) or the tutorial twin, started at a place, then shown.
+  FollowCamera& Follow(float minY, const Vec3& comp, bool tutorial, float smoothness, const Vec3& start) {
+    Level& level = MakeLevel(0, 27, minY);
+    Transform& player = Player(comp);
+    FollowCamera* follow = nullptr;
+    if (tutorial) {
+      auto& t = Camera<TutorialCameraController>(player);
+      t._CurrentLevel = &level;
+      follow = &t;
+    } else {
+      Round(level);
+      follow = &RoundCamera(player);
+    }
+    follow->smoothness = smoothness;
+    follow->transform().SetPosition(start);
+    follow->gameObject()->SetActive(true);
+    return *follow;
   }
 
   // Where the mount sits for the pivot at p turned by pitch and yaw.
@@ -246,20 +267,7 @@ TEST_F(CameraTest, TheCameraNeverGoesBelowTheLevelsMinimumHeight) {
   for (const Case& c : cases) {
     NextCase();
     SCOPED_TRACE(c.name);
-    Level& level = MakeLevel(0, 27, c.minY);
-    Transform& comp = Player(c.comp);
-    FollowCamera* cam = nullptr;
-    if (c.tutorial) {
-      auto& t = Camera<TutorialCameraController>(comp);
-      t._CurrentLevel = &level;
-      cam = &t;
-    } else {
-      Round(level);
-      cam = &RoundCamera(comp);
-    }
-    cam->smoothness = c.smoothness;
-    cam->transform().SetPosition(c.cameraStart);
-    cam->gameObject()->SetActive(true);
+    FollowCamera* cam = &Follow(c.minY, c.comp, c.tutorial, c.smoothness, c.cameraStart);
     Frames(1);
     const Vec3 mount = MountAt(c.comp, 27, 0);
     ExpectNear(cam->TargetPoint->position(), mount);
@@ -439,6 +447,111 @@ TEST_F(CameraTest, AWallBehindThePlayerPullsTheCameraInFrontOfIt) {
     Frames(120);
     ExpectNear(cam.transform().position(), rest);
   }
+}
+
+// Level geometry around the player, as the rounds make it: each case must end with the camera's near plane
+// clear of every box and, while the player is above the lowest camera height, a clear line to the player.
+TEST_F(CameraTest, TheCameraEndsOutsideLevelGeometryWithThePlayerInSight) {
+  struct Box {
+    Vec3 center, size;
+    float yaw = 0;
+  };
+  struct Case {
+    const char* name;
+    Vec3 comp;
+    std::vector<Box> boxes;
+    float minY = 0;
+    bool seen = true;        // a clear line from the camera to the player
+    bool onRestLine = true;  // pulled in along the line to the mount, so the player keeps its place on screen
+    float smoothness = 10;
+    Vec3 cameraStart{0, 5, -16};
+    bool tutorial = false;
+  } cases[] = {
+      // The rest mount is 4.6 above the pivot and 6.6 behind it.
+      {"floor above, close", {0, 1, 0}, {{{0, 3, 0}, {30, 0.6f, 30}}}},
+      {"floor above, beyond the mount's line", {0, 1, 0}, {{{0, 5, -3}, {30, 0.6f, 30}}}},
+      {"floor above, the mount past its edge", {0, 1, 0}, {{{0, 4.6f, 2}, {30, 0.6f, 16}}}},
+      {"gap between tiles, fallen just below",
+       {0, -1.3f, 0},
+       {{{0, 0, -2.9f}, {2.6f, 1, 2.6f}}, {{0, 0, 2.9f}, {2.6f, 1, 2.6f}}},
+       -3},
+      {"gap between tiles, deep below",
+       {0, -2.8f, 0.9f},
+       {{{0, 0, -2.9f}, {2.6f, 1, 2.6f}}, {{0, 0, 2.9f}, {2.6f, 1, 2.6f}}},
+       -3},
+      {"fallen past the lowest height under a floor",
+       {0, -6, 0},
+       {{{0, -2.8f, -3}, {20, 1, 20}}},
+       -3,
+       false,
+       false},
+      {"wall close behind", {0, 1, 0}, {{{0, 3, -1.5f}, {20, 10, 0.5f}}}},
+      {"wall across the line at a slant", {0, 1, 0}, {{{0, 3, -4}, {20, 10, 0.5f}, 70}}},
+      {"backed against a wall", {0, 1, -0.3f}, {{{0, 3, -0.75f}, {20, 10, 0.5f}}}, 0, true, false},
+      {"squeezed under a closing gate",
+       {0, 0.6f, 0.25f},
+       {{{0, -0.5f, 0}, {20, 1, 20}}, {{0, 2.35f, 0}, {4, 2.9f, 0.6f}}},
+       0,
+       false,
+       false},
+      {"eased into a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, true, 0.6f},
+      {"eased behind a wall", {0, 1, 0}, {{{0, 3, -10}, {20, 20, 2}}}, 0, true, true, 0.2f},
+      {"tutorial, into a wall",
+       {0, 1, 0},
+       {{{0, 3, -10}, {20, 20, 2}}},
+       0,
+       true,
+       true,
+       0.6f,
+       {0, 5, -16},
+       true},
+  };
+  for (const Case& c : cases) {
+    NextCase();
+    SCOPED_TRACE(c.name);
+    FollowCamera* follow = &Follow(c.minY, c.comp, c.tutorial, c.smoothness, c.cameraStart);
+    for (const Box& b : c.boxes) {
+      SceneObject* o = Made(SceneObject::Create("Geometry"));
+      o->SetLayer(Layers::kGround);
+      o->transform().SetPositionAndRotation(b.center, Math::Euler(0, b.yaw, 0));
+      o->AddComponent<BoxCollider>()->size = b.size;
+    }
+    Frames(1);
+    const Vec3 at = follow->transform().position();
+    const wobble::Camera& cam = *follow->cam;
+    const float t = std::tan(glm::radians(cam.fieldOfView) / 2);
+    const float nearReach = cam.nearClipPlane * std::sqrt(1 + t * t * (1 + cam.aspect() * cam.aspect()));
+    EXPECT_FALSE(Physics::CheckSphere(at, nearReach, 1 << Layers::kGround, QueryTriggerInteraction::Ignore))
+        << "near plane in geometry at " << at.x << " " << at.y << " " << at.z;
+    EXPECT_GE(at.y, c.minY);
+    if (c.seen) {
+      EXPECT_FALSE(Physics::Raycast(at, c.comp - at, glm::length(c.comp - at), 1 << Layers::kGround,
+                                    QueryTriggerInteraction::Ignore))
+          << "the player hidden from " << at.x << " " << at.y << " " << at.z;
+    }
+    if (c.onRestLine) {
+      const Vec3 rest = MountAt(c.comp, 27, 0) - c.comp;
+      EXPECT_NEAR(glm::dot(glm::normalize(at - c.comp), glm::normalize(rest)), 1, 1e-4f)
+          << "on the rest line";
+    }
+    ExpectSameRotation(follow->transform().rotation(), Math::Euler(27, 0, 0));
+  }
+}
+
+// After a respawn the COMP's averaged height rises through the floor the player already stands on: the
+// camera leaves the way it was pulled in at once, rather than easing out through that floor.
+TEST_F(CameraTest, APivotInsideAFloorSendsThePulledInCameraStraightBackToItsMount) {
+  FollowCamera& follow = Follow(-10, {0, -2.5f, 0}, false, 10, {0, 5, -16});
+  SceneObject* pad = Made(SceneObject::Create("StartPad"));
+  pad->SetLayer(Layers::kGround);
+  pad->transform().SetPosition({0, -0.5f, 0});
+  pad->AddComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+  Transform& comp = *rig->Target;
+  Frames(1);
+  EXPECT_LT(glm::length(follow.transform().position() - comp.position()), 2) << "pulled in under the pad";
+  comp.SetPosition({0, -0.8f, 0});
+  Frames(1);
+  ExpectNear(follow.transform().position(), MountAt(comp.position(), 27, 0));
 }
 
 }  // namespace

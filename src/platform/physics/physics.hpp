@@ -75,6 +75,20 @@ std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, fl
                                    int layerMask = kDefaultRaycastLayers,
                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+// Whether a sphere overlaps a collider on the masked layers (a touching surface does not count).
+bool CheckSphere(const Vec3& center, float radius, int layerMask = kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// The shortest move that takes the sphere out of the collider it overlaps deepest; zero when it overlaps
+// none. It may then overlap another: ask again from there.
+Vec3 SpherePushOut(const Vec3& center, float radius, int layerMask = kDefaultRaycastLayers,
+                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// The first collider a sphere meets moving from origin along direction within the finite maxDistance:
+// distance is how far the centre went, point and normal are those of the contact. As with rays, the
+// colliders it overlaps at the start are not reported.
+std::optional<RaycastHit> SphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                     float maxDistance, int layerMask = kDefaultRaycastLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
 Vec3 gravity();
 void SetGravity(const Vec3& g);
 // Whether rays hit triggers when they do not say (true by default).

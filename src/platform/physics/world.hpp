@@ -1,7 +1,8 @@
 #pragma once
 // Internal to platform/physics: the Bullet world behind the components. Only the .cpp files of this folder
 // include it; game code sees the components and Physics:: alone. World's members are defined in world.cpp
-// (set-up and the step), world_bodies.cpp, world_filter.cpp, world_joints.cpp and world_contacts.cpp.
+// (set-up and the step), world_bodies.cpp, world_filter.cpp, world_joints.cpp, world_contacts.cpp and
+// physics_queries.cpp.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -213,6 +214,9 @@ class World final : public FrameSystem {
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int mask, bool hitTriggers,
                RaycastHit* closest, std::vector<RaycastHit>* all,
                bool (*accept)(const Vec3& normal) = nullptr);
+
+  // Flushes; the Bullet world for the shape queries of physics_queries.cpp (null before the first collider).
+  btCollisionWorld* QueryWorld();
 
   void SetGravity(const Vec3& g);
   Vec3 gravity() const { return gravity_; }
