@@ -69,6 +69,8 @@ class GameController : public Component, public RoundState {
   void SpawnSmoke(Transform* spawnPoint) override;
   void GamePause();
   void GameResume();
+  // Leaving the round from the pause screen: the pause no longer holds time still.
+  void EndPause() { paused_ = false; }
   void GameOverSkipVideoClicked();
   void GameOverMissClicked();
   void SetCharecterSkin();

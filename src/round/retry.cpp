@@ -6,6 +6,7 @@
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene.hpp"
+#include "round/game_controller.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -21,6 +22,7 @@ void Retry::OnEnable() {
 bool Retry::Press() {
   if (isClicked) return false;
   isClicked = true;
+  if (GameController* gc = GameController::Instance()) gc->EndPause();
   Time::SetTimeScale(1);
   return true;
 }

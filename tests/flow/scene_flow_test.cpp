@@ -10,6 +10,7 @@
 
 #include "core/level_manager.hpp"
 #include "flow/transition_canvas.hpp"
+#include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/ui/graphic.hpp"
@@ -157,6 +158,35 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"TournamentLossContinue", true, 3, false, "Continue", "_MainMenu", {"Continue", "Menu"}},
         ButtonCase{"TournamentLossMenu", true, 3, false, "Menu", "_MainMenu", {"Continue", "Menu"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The pause screen: Resume lets time run again in the round; Menu leaves for the menu once, with time
+// running.
+TEST_F(SceneFlowTest, ThePauseScreenResumesOrLeavesForTheMenuOnce) {
+  EnsureTransitionCanvas();
+  GameController& gc = LoadLevel("Test-Level");
+  gc.StartCounting();
+  Seconds(2.5f);
+  UIController* ui = UIController::Instance();
+  auto button = [ui](const char* name) {
+    for (const auto& child : ui->PauseScreen->children())
+      if (child->name() == name) return child->GetComponent<ui::Button>();
+    return static_cast<ui::Button*>(nullptr);
+  };
+  gc.GamePause();
+  ASSERT_NE(button("Resume"), nullptr);
+  button("Resume")->onClick.Invoke();
+  EXPECT_FALSE(ui->PauseScreen->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_EQ(Active(), "_GamePlay");
+  gc.GamePause();
+  scenes.clear();
+  button("Menu")->onClick.Invoke();
+  button("Menu")->onClick.Invoke();
+  EXPECT_EQ(Time::timeScale(), 1) << "the press sets time running for the way out";
+  Seconds(2.5f);
+  EXPECT_EQ(scenes, std::vector<std::string>{"_MainMenu"});
+  EXPECT_EQ(Time::timeScale(), 1) << "the menu does not inherit the pause";
+}
 
 TEST_F(SceneFlowTest, TheMenuOfALostTournamentStartsTheRunAfresh) {
   EnsureTransitionCanvas();
