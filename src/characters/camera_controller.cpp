@@ -130,6 +130,15 @@ float FollowCamera::NextPitch(float pitch, float v) {
   return next > 0 && next < kMaxPitch ? next : pitch;
 }
 
+void FollowCamera::AddMounts(Transform& lookPoint) {
+  for (auto [name, at] : {std::pair{"CamNear", Vec3(0, 1.1f, -8)}, std::pair{"CamMiddle", Vec3(0, 1.5f, -12)},
+                          std::pair{"CamFar", Vec3(0, 2, -17)}}) {
+    SceneObject* mount = SceneObject::Create(name, &lookPoint);
+    mount->transform().SetLocalPosition(at);
+    Cams.push_back(&mount->transform());
+  }
+}
+
 Transform* FollowCamera::Moved() const {
   return cam ? &cam->transform() : &transform();
 }

@@ -71,6 +71,9 @@ class FollowCamera : public Component {
 
   // The pitch after a vertical orbit value v: the change is dropped when it would leave (0, 45).
   static float NextPitch(float pitch, float v);
+  // The near, middle and far mounts under the pivot, a little above the line to it, so the player sits below
+  // the screen's centre.
+  void AddMounts(Transform& lookPoint);
 
  protected:
   // Picks the level's mount and sets the pivot's starting pitch. False (with one log line) without mounts.

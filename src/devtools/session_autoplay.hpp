@@ -17,7 +17,7 @@ struct SessionOptions {
   float skill = Autoplay::kAverageSkill;
   float giveUpSeconds = 1200;  // of game time
   long long maxFrames = -1;    // stop after this many frames (a picture of the session); -1 for no limit
-  std::function<void()> beforeLastFrame;  // called before the last of maxFrames frames
+  std::function<void()> beforeLastFrame = {};  // called before the last of maxFrames frames
 };
 
 struct SessionReport {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/prefs_keys.hpp"
+#include "core/scene_progress.hpp"
 #include "flow/process_services.hpp"
 #include "flow/transition_canvas.hpp"
 #include "platform/anim/animator.hpp"
@@ -69,13 +70,7 @@ Routine TutorialLoading::LoadMenu() {
     if (tc->SceneTransitionAnim) tc->SceneTransitionAnim->Play("SceneTransition", 0, 0);
   co_await WaitForSeconds(0.5f);
   if (LoadingCanvas) LoadingCanvas->SetActive(true);
-  std::shared_ptr<AsyncOperation> load = SceneManager::LoadSceneAsync("_MainMenu");
-  while (load && !load->isDone()) {
-    progress = std::clamp(load->progress() / 0.9f, 0.0f, 1.0f);
-    if (ProgressText)
-      ProgressText->text = std::to_string(static_cast<int>(std::lround(progress * 100))) + "%";
-    co_await WaitForNextFrame();
-  }
+  co_await LoadSceneShowingProgress("_MainMenu", progress, ProgressText);
 }
 
 WOBBLE_REGISTER_COMPONENT(SplashScreen, WOBBLE_FIELD(sceneNum), WOBBLE_FIELD(ProgressText),

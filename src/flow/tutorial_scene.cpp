@@ -210,12 +210,7 @@ void BuildPlayer(TutorialLevel& tl, SceneObject* elements, Level& level) {
   auto* follow = cam->AddComponent<TutorialCameraController>();
   follow->_CurrentLevel = &level;
   follow->LookPoint = &lookPoint->transform();
-  for (auto [name, at] : {std::pair{"CamNear", Vec3(0, 1.1f, -8)}, std::pair{"CamMiddle", Vec3(0, 1.5f, -12)},
-                          std::pair{"CamFar", Vec3(0, 2, -17)}}) {
-    SceneObject* mount = SceneObject::Create(name, &lookPoint->transform());
-    mount->transform().SetLocalPosition(at);
-    follow->Cams.push_back(&mount->transform());
-  }
+  follow->AddMounts(lookPoint->transform());
 }
 
 void BuildHud(TutorialLevel& tl, SceneObject* set) {

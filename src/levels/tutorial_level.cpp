@@ -7,6 +7,7 @@
 #include "characters/hand_contact.hpp"
 #include "core/level.hpp"
 #include "core/prefs_keys.hpp"
+#include "core/scene_progress.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
@@ -232,32 +233,7 @@ void TutorialLevel::RaiseFans() {
 }
 
 void TutorialLevel::UpdateGrabIcon() {
-  if (!GrabIcon) return;
-  SceneObject* icon = GrabIcon.get();
-  const bool left = leftHand && leftHand->hasJoint, right = rightHand && rightHand->hasJoint;
-  if ((left || right) && (!icon->activeSelf() || grabIconClosing_)) {
-    icon->SetActive(true);
-    Tweens::Kill(&icon->transform());
-    grabIconClosing_ = false;
-    DOScale(&icon->transform(), 1.0f, 0.3f);
-  } else if (!left && !right && icon->activeSelf() && !grabIconClosing_) {
-    Tweens::Kill(&icon->transform());
-    grabIconClosing_ = true;
-    Ref<TutorialLevel> self = this;
-    Ref<SceneObject> ref = icon;
-    DOScale(&icon->transform(), 0.0f, 0.3f).OnComplete([self, ref] {
-      if (ref) ref->SetActive(false);
-      if (self) self->grabIconClosing_ = false;
-    });
-  }
-  if (!left && !right) return;
-  const Vec3 at = left && right
-                      ? (leftHand->transform().position() + rightHand->transform().position()) * 0.5f
-                      : (left ? leftHand : rightHand)->transform().position();
-  if (Camera* cam = Camera::main()) {
-    const Vec3 screen = cam->WorldToScreenPoint(at);
-    icon->transform().SetPosition(Vec3(screen.x, screen.y, 0));
-  }
+  grabIcon_.Follow(GrabIcon.get(), leftHand.get(), rightHand.get());
 }
 
 // ---------------------------------------------------------------- skip, reward and the way to the menu
@@ -303,13 +279,7 @@ Routine TutorialLevel::LoadMenu() {
   if (SceneTransitionAnim) SceneTransitionAnim->Play("SceneTransition", 0, 0);
   co_await WaitForSeconds(0.5f);
   SetActive(LoadingCanvas, true);
-  std::shared_ptr<AsyncOperation> load = SceneManager::LoadSceneAsync("_MainMenu");
-  while (load && !load->isDone()) {
-    progress = std::clamp(load->progress() / 0.9f, 0.0f, 1.0f);
-    if (ProgressText)
-      ProgressText->text = std::to_string(static_cast<int>(std::lround(progress * 100))) + "%";
-    co_await WaitForNextFrame();
-  }
+  co_await LoadSceneShowingProgress("_MainMenu", progress, ProgressText);
 }
 
 // ---------------------------------------------------------------- respawns

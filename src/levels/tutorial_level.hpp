@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/contact_hooks.hpp"
+#include "characters/grab_icon.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/singleton.hpp"
 
@@ -90,7 +91,7 @@ class TutorialLevel : public Component,
   Routine LoadMenu();
 
   bool _stepCompleteTransitioning = false;
-  bool grabIconClosing_ = false;
+  GrabIconFollower grabIcon_;
   int sceneLoaded_ = 0;
 };
 

@@ -435,34 +435,8 @@ void GameController::Update() {
   if (paused_ && Time::timeScale() != 0) Time::SetTimeScale(0);
   if (!paused_ && Running() && !Ended() && !Input::hasFocus()) GamePause();
 
-  UIController* ui = UIController::Instance();
-  if (!ui || !ui->GrabIcon) return;
-  SceneObject* icon = ui->GrabIcon.get();
-  const bool left = leftHand && leftHand->hasJoint, right = rightHand && rightHand->hasJoint;
-  const bool holding = left || right;
-  if (holding && (!icon->activeSelf() || grabIconClosing_)) {
-    icon->SetActive(true);
-    Tweens::Kill(icon);
-    grabIconClosing_ = false;
-    DOScale(&icon->transform(), 1.0f, 0.3f);
-  } else if (!holding && icon->activeSelf() && !grabIconClosing_) {
-    Tweens::Kill(icon);
-    grabIconClosing_ = true;
-    Ref<GameController> self = this;
-    Ref<SceneObject> ref = icon;
-    DOScale(&icon->transform(), 0.0f, 0.3f).OnComplete([self, ref] {
-      if (ref) ref->SetActive(false);
-      if (self) self->grabIconClosing_ = false;
-    });
-  }
-  if (!holding) return;
-  const Vec3 at = left && right
-                      ? (leftHand->transform().position() + rightHand->transform().position()) * 0.5f
-                      : (left ? leftHand : rightHand)->transform().position();
-  if (Camera* cam = Camera::main()) {
-    const Vec3 screen = cam->WorldToScreenPoint(at);
-    icon->transform().SetPosition(Vec3(screen.x, screen.y, 0));
-  }
+  if (UIController* ui = UIController::Instance())
+    grabIcon_.Follow(ui->GrabIcon.get(), leftHand.get(), rightHand.get());
 }
 
 // ---------------------------------------------------------------- the end of the round

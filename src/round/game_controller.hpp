@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/grab_icon.hpp"
 #include "core/round_state.hpp"
 #include "flow/transition_canvas.hpp"
 #include "platform/render/material.hpp"
@@ -108,7 +109,7 @@ class GameController : public Component, public RoundState {
   bool countingStarted_ = false;
   SceneInOnLoad sceneIn_;
   bool paused_ = false;
-  bool grabIconClosing_ = false;
+  GrabIconFollower grabIcon_;
   float skipTimer_ = 0;
 };
 

@@ -264,12 +264,7 @@ void BuildGamePlayScene(Scene&) {
   followCam->AddComponent<AudioListener>();
   auto* follow = followCam->AddComponent<CameraController>();
   follow->LookPoint = &lookPoint->transform();
-  for (auto [name, at] : {std::pair{"CamNear", Vec3(0, 1.1f, -8)}, std::pair{"CamMiddle", Vec3(0, 1.5f, -12)},
-                          std::pair{"CamFar", Vec3(0, 2, -17)}}) {
-    SceneObject* mount = SceneObject::Create(name, &lookPoint->transform());
-    mount->transform().SetLocalPosition(at);
-    follow->Cams.push_back(&mount->transform());
-  }
+  follow->AddMounts(lookPoint->transform());
 
   SceneObject* controllerObject = SceneObject::Create("GameController");
   controllerObject->SetActive(false);

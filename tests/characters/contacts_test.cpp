@@ -603,7 +603,9 @@ TEST_F(ContactsTest, MovingACharacterBreaksEveryGrabOnItOrByIt) {
     EXPECT_EQ(o->GetComponent<FixedJoint>(), nullptr);
     Frames(5);
     EXPECT_NEAR(stays->Root->transform().position().z, 30, 0.1f) << "nobody is dragged along";
-    if (!holderMoves) EXPECT_NEAR(o->transform().position().z, 30, 0.1f) << "the hand is not dragged either";
+    if (!holderMoves) {
+      EXPECT_NEAR(o->transform().position().z, 30, 0.1f) << "the hand is not dragged either";
+    }
     Destroy(holder->gameObject());
     Destroy(held->gameObject());
     Frames(1);
@@ -624,7 +626,7 @@ TEST_F(ContactsTest, BotHandsHoldOnlyOtherUprightCharactersAndBounceApart) {
     return hand;
   };
   HandContact* handA = makeHand(a, Vec3(0.9f, 0, 0));
-  HandContact* handB = makeHand(b, Vec3(1.1f, 0, 0));
+  makeHand(b, Vec3(1.1f, 0, 0));  // the other bot's hand, in the way of nothing
   Frames(1);
   handA->OnCollisionEnter(Touch(a->Root.get(), Vec3(0)));
   EXPECT_FALSE(handA->hasJoint) << "a bot never holds itself";

@@ -86,7 +86,9 @@ TEST_P(MovingFloorTest, CarriesItsRiderAlongWithIt) {
       [](const Vec3&) { return Vec3(2, 0, 0); }, kRideSeconds);
   EXPECT_NEAR(ride.carried, 1, 0.05) << "within 5 % of the floor's travel";
   EXPECT_GE(ride.balancedFrames, 0.95 * kRideSeconds * 60);
-  if (!rider.useControls) EXPECT_GT(rider.COMP->position().z - z0, 10) << "the bot walked on";
+  if (!rider.useControls) {
+    EXPECT_GT(rider.COMP->position().z - z0, 10) << "the bot walked on";
+  }
 }
 
 // A disc turning at 30 degrees/s about its centre: a rider 4 units out goes round with it. A walking bot
