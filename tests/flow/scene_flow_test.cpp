@@ -10,6 +10,7 @@
 
 #include "core/level_manager.hpp"
 #include "flow/transition_canvas.hpp"
+#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -93,6 +94,34 @@ TEST_F(SceneFlowTest, TheOverlayCoversEveryChangeUntilTheNextSceneIsIn) {
     EXPECT_EQ(tc.coverAlpha(), 1) << "the new scene arrives under the cover";
     Frames(60);
     EXPECT_EQ(tc.coverAlpha(), 0) << "and uncovers itself";
+  }
+}
+
+// Before a round: "00/20", then counts of 3 or 4 more every 0.2 s, always ending on "20/20" in the caller's
+// colour after five to seven counts.
+TEST_F(SceneFlowTest, TheGatheringCountEndsOnTwentyOfTwenty) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    Random::InitState(seed);
+    TransitionCanvas& tc = EnsureTransitionCanvas();
+    const Color gold{1, 0.8f, 0.2f, 1};
+    tc.StartCoroutine(tc.GatheringCountUp(0.6f, false, gold));
+    std::vector<std::string> shown{tc.PlayersCountText->text};
+    for (int i = 0; i < 180; ++i) {
+      Frames(1);
+      if (tc.PlayersCountText->text != shown.back()) shown.push_back(tc.PlayersCountText->text);
+    }
+    EXPECT_EQ(shown.front(), "00/20");
+    EXPECT_EQ(shown.back(), "20/20");
+    // "00/20", five to seven counts, and "20/20" unless the last count landed on it.
+    EXPECT_GE(shown.size(), 1u + 5u);
+    EXPECT_LE(shown.size(), 1u + 7u + 1u);
+    for (size_t k = 2; k + 1 < shown.size(); ++k) {
+      const int step = std::stoi(shown[k]) - std::stoi(shown[k - 1]);
+      EXPECT_TRUE(step == 3 || step == 4) << shown[k - 1] << " -> " << shown[k];
+    }
+    EXPECT_EQ(tc.PlayersCountText->color, gold);
+    DestroyImmediate(tc.gameObject());
   }
 }
 
