@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
   if (opt.headless && opt.autoplay && !opt.level.empty() && opt.frames < 0 && opt.screenshot.empty()) {
     wobble::App app(wobble::AppOptions{.virtualClock = true});
     wobble::HeadlessRoundOptions round{.level = opt.level, .standStill = opt.stand, .skill = opt.skill};
+    round.throughResults = true;
     if (opt.hasDifficulty) round.difficulty = opt.difficulty;
     const wobble::RoundReport report = wobble::HeadlessRound(app, round).Run();
     std::printf("%s\n", report.Json().c_str());

@@ -14,6 +14,9 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "devtools/autoplay.hpp"
+#include "devtools/results_autoplay.hpp"
+#include "devtools/ui_taps.hpp"
+#include "core/prefs_keys.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
@@ -29,6 +32,7 @@ namespace {
 
 constexpr float kFrame = 1 / 60.0f;
 constexpr const char* kGamePlay = "_GamePlay";
+constexpr const char* kResult = "_Result";
 
 double WallNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -66,6 +70,12 @@ std::string RoundReport::Json() const {
   for (float s : botQualifySeconds) crossings.push_back(Rounded(s));
   j["bot_qualify_seconds"] = crossings;
   j["realtime_factor"] = Rounded(realtimeFactor);
+  j["result_scene"] = resultScene;
+  j["coins"] = coins;
+  j["xp"] = xp;
+  j["crowns"] = crowns;
+  j["earned_coins"] = earnedCoins;
+  j["earned_xp"] = earnedXp;
   return j.dump();
 }
 
@@ -100,6 +110,48 @@ void HeadlessRound::Begin() {
 bool HeadlessRound::Step() {
   if (finished_) return false;
   if (!begun_) Begin();
+  if (onward_ != Onward::None) {
+    StepOnward();
+    return !finished_;
+  }
+  if (StepRound() || !options_.throughResults || !ended_) return !finished_;
+  // The round is over: keep its standings, then go on as a player does.
+  round_ = RoundPart();
+  finished_ = false;
+  onward_ = Onward::Leaving;
+  onwardStart_ = Time::unscaledTimeAsDouble();
+  coinsBefore_ = Pref::TotalCoins.Get();
+  xpBefore_ = Pref::TotalXp.Get();
+  return true;
+}
+
+void HeadlessRound::StepOnward() {
+  app_.Step(kFrame);
+  wallNow_ = WallNow();
+  const std::string scene = SceneManager::GetActiveScene().name();
+  if (onward_ == Onward::Leaving) {
+    if (scene == kResult) {
+      onward_ = Onward::Results;
+      resultsPlayer_ = std::make_unique<ResultsAutoplay>(ResultsAutoplay::Choices{options_.watchVideos});
+    } else if (scene != kGamePlay) {
+      finished_ = true;  // the end screen led somewhere else
+    } else if (ui::Button* b = ShownButton("CONTINUE")) {
+      Tap(*b);
+    }
+  } else if (scene != kResult) {
+    finished_ = true;  // the next scene is entered
+  } else {
+    resultsPlayer_->Act();
+  }
+  if (!finished_ && Time::unscaledTimeAsDouble() - onwardStart_ > options_.resultsGiveUpSeconds) {
+    Logger::Info("headless round: the results did not lead on within " +
+                 std::to_string(int(options_.resultsGiveUpSeconds)) + " s");
+    finished_ = true;
+  }
+  if (app_.quitRequested()) finished_ = true;
+}
+
+bool HeadlessRound::StepRound() {
   if (LevelOnItsWay()) {
     // No frames run while the worker reads the template, so a seed replays the same round however long
     // that takes.
@@ -224,6 +276,19 @@ HeadlessRound::~HeadlessRound() {
 }
 
 RoundReport HeadlessRound::Report() const {
+  RoundReport r = round_ ? *round_ : RoundPart();
+  r.resultScene = onward_ == Onward::Results;
+  r.coins = Pref::TotalCoins.Get();
+  r.xp = Pref::TotalXp.Get();
+  r.crowns = Pref::TotalCrowns.Get();
+  if (round_) {
+    r.earnedCoins = r.coins - coinsBefore_;
+    r.earnedXp = r.xp - xpBefore_;
+  }
+  return r;
+}
+
+RoundReport HeadlessRound::RoundPart() const {
   RoundReport r;
   r.level = options_.level;
   const double now = Time::timeAsDouble();

@@ -1,6 +1,7 @@
 #pragma once
 // One round of a level played without a window to its end, then reported as one JSON line: what the
 // measurement runs and scripts/play read.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct RoundReport {
   std::vector<float>
       botQualifySeconds;     // seconds of play at which each bot that qualified crossed, earliest first
   float realtimeFactor = 0;  // game time over wall time of the whole run
+  // Through the results scene: whether it was shown, the stored totals afterwards and this visit's pay.
+  bool resultScene = false;
+  int coins = 0, xp = 0, crowns = 0;
+  int earnedCoins = 0, earnedXp = 0;
 
   std::string Json() const;
 
@@ -47,6 +52,10 @@ struct HeadlessRoundOptions {
   float startGraceSeconds = 30;           // from the level's arrival to the start of play
   float loadWallSeconds = 20;             // real time the template may take to load
   float settleSeconds = 2;                // after the end, for the last positions to be handed out
+  // After the round: on through the results scene as a player goes on to the menu, up to the next scene.
+  bool throughResults = false;
+  bool watchVideos = true;         // in the results: collect a wheel prize by watching the video
+  float resultsGiveUpSeconds = 120;  // of unscaled time (a video stops game time) from the round's end
 };
 
 // Sets the roster's difficulty (0..100) in every gameplay scene loaded from now on, before its level starts.
@@ -84,11 +93,22 @@ class HeadlessRound {
   void WatchAirborne(class GameController& gc, float dt);
   // Notes the play time at which each bot qualified.
   void WatchCrossings(class GameController& gc, double now);
+  // The round's part: false once the round is over (ended and settled, or given up on).
+  bool StepRound();
+  // After the round: the end screen's Continue, then the results, up to the next scene.
+  void StepOnward();
+  RoundReport RoundPart() const;
 
   App& app_;
   HeadlessRoundOptions options_;
   bool begun_ = false;
   bool finished_ = false;
+  // Past the round's end: leaving its end screen, then in the results.
+  enum class Onward { None, Leaving, Results } onward_ = Onward::None;
+  std::optional<RoundReport> round_;  // the round's standings, kept when its scene goes
+  int coinsBefore_ = 0, xpBefore_ = 0;
+  double onwardStart_ = 0;            // unscaled time at the round's end
+  std::unique_ptr<class ResultsAutoplay> resultsPlayer_;
   bool ended_ = false;
   bool reachedRound_ = false;
   bool attachedAutoplay_ = false;

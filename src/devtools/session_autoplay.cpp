@@ -1,11 +1,14 @@
 #include "devtools/session_autoplay.hpp"
 
+#include "devtools/results_autoplay.hpp"
 #include "devtools/tutorial_driver.hpp"
+#include "devtools/ui_taps.hpp"
 #include "levels/tutorial_level.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -20,10 +23,6 @@
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
-#include "platform/ui/event_system.hpp"
-#include "platform/ui/graphic.hpp"
-#include "platform/ui/rect_transform.hpp"
-#include "platform/ui/selectable.hpp"
 #include "round/game_controller.hpp"
 
 namespace wobble {
@@ -32,25 +31,6 @@ namespace {
 constexpr float kFrame = 1 / 60.0f;
 // How long a person looks at a new screen before pressing on.
 constexpr float kReadSeconds = 0.6f;
-
-// The visible, pressable button with this caption, if the screen shows one.
-ui::Button* ShownButton(const char* caption) {
-  for (ui::Button* b : FindObjectsOfType<ui::Button>()) {
-    if (!b->gameObject()->activeInHierarchy() || !b->interactable) continue;
-    auto* label = b->gameObject()->GetComponentInChildren<ui::Label>();
-    if (label && label->text == caption) return b;
-  }
-  return nullptr;
-}
-
-// A tap at the middle of the button, where a finger would land.
-void Tap(ui::Button& b) {
-  auto* rt = b.GetComponent<ui::RectTransform>();
-  if (!rt) return;
-  const Vec2 at = rt->worldRect().center();
-  ui::EventSystem::InjectPointer(ui::PointerAction::Down, at);
-  ui::EventSystem::InjectPointer(ui::PointerAction::Up, at);
-}
 
 int EventLines() {
   std::ifstream in(Paths::UserDataDir() / "events.jsonl");
@@ -69,6 +49,7 @@ class Session {
       sceneStart_ = Time::timeAsDouble();
       sceneTime_ = 0;
       roundRecorded_ = false;
+      results_.reset();
     });
     Autoplay::AttachToGameplayScenes(false, options_.skill);
     const auto wallStart = std::chrono::steady_clock::now();
@@ -97,9 +78,13 @@ class Session {
 
  private:
   // Presses a shown button once the screen has been up a moment and the overlay is out of the way.
-  bool Press(const char* caption) {
+  static bool Covered() {
     const TransitionCanvas* tc = TransitionCanvas::Instance();
-    if (sceneTime_ < kReadSeconds || (tc && (tc->leaving() || tc->coverAlpha() > 0))) return false;
+    return tc && (tc->leaving() || tc->coverAlpha() > 0);
+  }
+
+  bool Press(const char* caption) {
+    if (sceneTime_ < kReadSeconds || Covered()) return false;
     ui::Button* b = ShownButton(caption);
     if (!b) return false;
     Tap(*b);
@@ -119,7 +104,8 @@ class Session {
     } else if (scene == "_GamePlay") {
       ActInRound();
     } else if (scene == "_Result") {
-      Press("MENU");
+      if (!results_) results_ = std::make_unique<ResultsAutoplay>(ResultsAutoplay::Choices{});
+      if (!Covered()) results_->Act();
     }
   }
 
@@ -174,6 +160,7 @@ class Session {
   bool playingTutorial_ = false;
   double sceneStart_ = 0;
   TutorialDriver driver_;
+  std::unique_ptr<ResultsAutoplay> results_;
 };
 
 }  // namespace
