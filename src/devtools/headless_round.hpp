@@ -54,7 +54,7 @@ struct HeadlessRoundOptions {
   float settleSeconds = 2;                // after the end, for the last positions to be handed out
   // After the round: on through the results scene as a player goes on to the menu, up to the next scene.
   bool throughResults = false;
-  bool watchVideos = true;         // in the results: collect a wheel prize by watching the video
+  bool watchVideos = true;           // in the results: collect a wheel prize by watching the video
   float resultsGiveUpSeconds = 120;  // of unscaled time (a video stops game time) from the round's end
 };
 
@@ -107,7 +107,7 @@ class HeadlessRound {
   enum class Onward { None, Leaving, Results } onward_ = Onward::None;
   std::optional<RoundReport> round_;  // the round's standings, kept when its scene goes
   int coinsBefore_ = 0, xpBefore_ = 0;
-  double onwardStart_ = 0;            // unscaled time at the round's end
+  double onwardStart_ = 0;  // unscaled time at the round's end
   std::unique_ptr<class ResultsAutoplay> resultsPlayer_;
   bool ended_ = false;
   bool reachedRound_ = false;
