@@ -3,7 +3,6 @@
 #include "ads/ads_manager.hpp"
 #include "core/level_manager.hpp"
 #include "platform/scene/objects.hpp"
-#include "platform/scene/scene.hpp"
 #include "services/haptics_manager.hpp"
 #include "services/memory_alert.hpp"
 #include "services/sound_manager.hpp"
@@ -14,11 +13,8 @@ void EnsureProcessServices() {
   if (!LevelManager::Instance()) SceneObject::Create("LevelManager")->AddComponent<LevelManager>();
   if (!SoundManager::Instance()) SceneObject::Create("SoundManager")->AddComponent<SoundManager>();
   if (!HapticsManager::instance()) SceneObject::Create("HapticsManager")->AddComponent<HapticsManager>();
-  if (!AdsManager::Instance()) {
-    SceneObject* ads = SceneObject::Create("AdsManager");
-    ads->AddComponent<AdsManager>();
-    SceneManager::DontDestroyOnLoad(ads);
-  }
+  // It survives scene changes by itself (a process singleton).
+  if (!AdsManager::Instance()) SceneObject::Create("AdsManager")->AddComponent<AdsManager>();
   MemoryAlert::Create();
 }
 

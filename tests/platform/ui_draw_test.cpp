@@ -48,6 +48,19 @@ class UiDrawTest : public UiTest {
   }
 };
 
+TEST_F(UiDrawTest, TheSheetsWhiteSpriteDrawsSolidLikeAPlainRectangle) {
+  // Stretched over a screen, the edge of an 8-pixel sprite would blend in its neighbours in the atlas.
+  Canvas* canvas = MakeCanvas();
+  Image* plain = AddImage(Element(canvas, "Plain", {-400, 0}, {700, 900}), Color{0.4f, 0.7f, 1, 1});
+  Image* named = AddImage(Element(canvas, "Named", {400, 0}, {700, 900}), Color{0.4f, 0.7f, 1, 1});
+  named->sprite = SpriteRef::Named("UI", "white");
+  ASSERT_FALSE(named->sprite.empty());
+  (void)plain;
+  const DrawList list = Build();
+  ASSERT_EQ(list.vertices.size(), 8u);
+  for (const auto& v : list.vertices) EXPECT_EQ(v.uv, list.vertices[0].uv) << "one texel for both";
+}
+
 TEST_F(UiDrawTest, TwoHundredElementsGoOutInOneBatch) {
   Canvas* canvas = MakeCanvas();
   Canvas* overlay = MakeCanvas(3, "Overlay");

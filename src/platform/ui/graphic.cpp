@@ -100,7 +100,12 @@ void Image::Populate(DrawContext& ctx) {
   if (style.color.a <= 0) return;
   Vec2 uvMin, uvMax;
   UiAtlas::Get().SpriteUv(*s, uvMin, uvMax);
-  if (s == &SpriteSheets::White()) uvMin = uvMax = (uvMin + uvMax) * 0.5f;  // solid: never its filtered edge
+  // Solid, the plain rectangle and the sheet's "white" alike: never its filtered edge, which a stretched
+  // quad would smear over its last tenths.
+  const SpriteInfo& white = SpriteSheets::White();
+  if (s == &white ||
+      (s->x == white.x && s->y == white.y && s->width == white.width && s->height == white.height))
+    uvMin = uvMax = (uvMin + uvMax) * 0.5f;
   const Rect r = DrawnRect();
   if (r.width <= 0 || r.height <= 0) return;
   ++ctx.list.graphics;
