@@ -1,5 +1,5 @@
 #pragma once
-// Rewarded videos (Part 6.1). One AdsManager per process (a later copy destroys its own object; it survives
+// Rewarded videos. One AdsManager per process (a later copy destroys its own object; it survives
 // scene changes) keeps one rewarded video of the current provider loaded (the interface is
 // platform/services/rewarded_video.hpp; the desktop house video serves when none is set), shows it on
 // request with game time stopped, and reports the outcome to the requester's action: true when the viewer
@@ -27,7 +27,7 @@
 // Events of a video that is no longer the current or shown one are logged and ignored, and duplicates find
 // nothing left to do: an action is called at most once.
 //
-// Low-memory mode (MemoryAlert::Instance()->LowerOnce, Part 7.5): nothing is initialised, loaded or shown,
+// Low-memory mode (MemoryAlert::Instance()->LowerOnce): nothing is initialised, loaded or shown,
 // and ShowRewardedAd answers false at once.
 #include <atomic>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's rewarded video (decisions 6.1): a full-screen card of our own standing in for the ads SDK, so
+// The desktop's rewarded video: a full-screen card of our own standing in for the ads SDK, so
 // that every placement can be played on a desktop. It is the provider AdsManager uses when none is set, and
 // it ignores ad unit ids.
 //

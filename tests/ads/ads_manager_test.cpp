@@ -1,5 +1,5 @@
 // AdsManager on the scripted provider, on the virtual clock: start-up, the callers' protocol, the edge cases
-// of Part 6.1 and of decisions.md 6.1 (the 0.5 s clear, the retry delays, low-memory mode, ForceDispose).
+// (the 0.5 s clear, the retry delays, low-memory mode, ForceDispose).
 // Scripts raise their events on the main thread at set unscaled times, so every case replays exactly;
 // the threading stress is in ads_stress_test.cpp.
 #include "ads_fixture.hpp"
