@@ -1,79 +1,19 @@
-// What a player sees of the house video, drawn for real (Mesa's llvmpipe through SDL's offscreen driver, or
-// the X server under xvfb-run): the full-screen card 6 s in, with its close button up, on a 16:9 phone in
-// landscape and on a wider one. Skipped only when no GL context can be made at all. Set
-// WOBBLE_SCREENSHOT_DIR to keep the pictures (house_video.png, house_video_wide.png).
+// What a player sees of the house video, drawn for real: the full-screen card 6 s in, with its close button
+// up, on a 16:9 phone in landscape and on a wider one (house_video.png, house_video_wide.png).
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "game_fixture.hpp"
+#include "screenshot_fixture.hpp"
 
 #include "ads/house_video.hpp"
-#include "platform/render/renderer.hpp"
-#include "platform/render/window.hpp"
 #include "platform/runtime/time.hpp"
 
 namespace wobble {
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  // Share of pixels in the rectangle (fractions of the picture, origin top-left) close to the colour.
-  double Share(float x0, float y0, float x1, float y1, int r, int g, int b, int tolerance = 40) const {
-    int hits = 0, total = 0;
-    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-      for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x, ++total) {
-        const unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-        if (std::abs(p[0] - r) < tolerance && std::abs(p[1] - g) < tolerance &&
-            std::abs(p[2] - b) < tolerance)
-          ++hits;
-      }
-    return total ? static_cast<double>(hits) / total : 0;
-  }
-};
-
-class HouseVideoScreenshotTest : public GameTest {
+class HouseVideoScreenshotTest : public ScreenshotTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    GameTest::SetUp();
-  }
-  void TearDown() override {
-    window.reset();
-    GameTest::TearDown();
-  }
-  bool Open(int width, int height) {
-    window = Window::Create({.width = width, .height = height, .vsync = false});
-    return window != nullptr;
-  }
-  Picture Shot(const std::string& name) {
-    const char* keep = std::getenv("WOBBLE_SCREENSHOT_DIR");
-    // Not kept: a name of this run's own, so a picture kept earlier under the plain name stays.
-    const std::filesystem::path path =
-        keep ? std::filesystem::path(keep) / name
-             : std::filesystem::temp_directory_path() / ("wobble-" + std::to_string(getpid()) + "-" + name);
-    bool written = false;
-    Screenshot::Request(path.string(), [&](bool ok) { written = ok; });
-    Frames(1);
-    EXPECT_TRUE(written) << path;
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.string().c_str(), &p.width, &p.height, &channels, 4);
-    if (data) {
-      p.rgba.assign(data, data + static_cast<size_t>(p.width) * p.height * 4);
-      stbi_image_free(data);
-    }
-    if (!keep) std::filesystem::remove(path);
-    return p;
-  }
   // The card 6 s in, as the ads show it: game time stopped.
   HouseVideoCard& CardAtSixSeconds() {
     Time::SetTimeScale(0);
@@ -81,7 +21,6 @@ class HouseVideoScreenshotTest : public GameTest {
     while (card->elapsed() < 6.2f) Frames(1);
     return *card;
   }
-  std::unique_ptr<Window> window;
 };
 
 TEST_F(HouseVideoScreenshotTest, TheCardFillsAPhoneScreenWithItsRoundCountdownAndCloseButton) {
