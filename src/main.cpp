@@ -15,6 +15,8 @@
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --session N        with --headless --autoplay: a whole session from the splash screen, played through
 //                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line
+//   --results CASE     start in _Result with a prepared run (devtools/result_preview.hpp lists the cases:
+//                      normal-win, normal-7th, normal-loss, tournament-final, tournament-out, "+spin")
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
@@ -28,6 +30,7 @@
 #include "devtools/autoplay.hpp"
 #include "devtools/character_lab.hpp"
 #include "devtools/headless_round.hpp"
+#include "devtools/result_preview.hpp"
 #include "devtools/session_autoplay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/renderer.hpp"
@@ -52,6 +55,7 @@ struct Options {
   bool stats = false;
   std::string level;
   std::string lab;
+  std::string results;
   bool autoplay = false;
   bool stand = false;
   float skill = wobble::Autoplay::kAverageSkill;
@@ -66,7 +70,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
-               "              [--skill S] [--difficulty P] [--lab NAME] [--session N]\n");
+               "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -119,6 +123,9 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--lab") {
       if (!value(v) || v.empty()) return false;
       o.lab = v;
+    } else if (a == "--results") {
+      if (!value(v) || v.empty()) return false;
+      o.results = v;
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--stand") {
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
     wobble::PlayLevelDirectly(opt.level);
     if (opt.scene.empty()) opt.scene = "_GamePlay";
   }
+  if (!opt.results.empty() && opt.scene.empty()) opt.scene = "_Result";
   std::string scene = opt.scene.empty() ? wobble::SceneManager::NameOfBuildIndex(0) : opt.scene;
   if (!wobble::SceneManager::IsRegistered(scene)) {
     std::fprintf(stderr, "wobble: no scene named %s\n", scene.c_str());
@@ -228,6 +236,10 @@ int main(int argc, char** argv) {
   if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
   if (!opt.headless) wobble::Audio::OpenDevice();
   wobble::Time::SetTargetFrameRate(60);
+  if (!opt.results.empty() && !wobble::PrepareResultPreview(opt.results)) {
+    std::fprintf(stderr, "wobble: no results preview named %s\n", opt.results.c_str());
+    return 2;
+  }
   wobble::SceneManager::LoadScene(scene);
   const auto start = std::chrono::steady_clock::now();
   if (opt.screenshot.empty()) {

@@ -20,6 +20,7 @@ class ResultsAutoplay {
   Choices choices_;
   float shownFor_ = 0;  // how long the screen has looked the same, so a person could read it
   bool pressedOnward_ = false;
+  bool triedVideo_ = false;  // a video asked for once; without one the prize is declined
 };
 
 }  // namespace wobble

@@ -13,6 +13,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "results/result_scene.hpp"
 #include "round/gameplay_scene.hpp"
 
 namespace wobble {
@@ -83,10 +84,7 @@ void PlayNextRound() {
     BuildWaypoint("_MainMenu", "MAIN MENU", {{"PLAY", PlayNextRound}});
   });
   SceneManager::Register("_GamePlay", 3, BuildGamePlayScene);
-  SceneManager::Register("_Result", 4, [](Scene&) {
-    BuildWaypoint("_Result", "RESULTS",
-                  {{"MENU", [] { ChangeScene("_MainMenu"); }}, {"NEXT", PlayNextRound}});
-  });
+  SceneManager::Register("_Result", 4, BuildResultScene);
   return true;
 }();
 
