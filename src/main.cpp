@@ -17,10 +17,13 @@
 //                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line
 //   --results CASE     start in _Result with a prepared run (devtools/result_preview.hpp lists the cases:
 //                      normal-win, normal-7th, normal-loss, tournament-final, tournament-out, "+spin")
+//   --kill-at-end      with --frames: the process kills itself (SIGKILL) after the last frame, as one killed
+//                      without warning would be (for tests of what is stored)
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +60,7 @@ struct Options {
   std::string lab;
   std::string results;
   bool autoplay = false;
+  bool killAtEnd = false;
   bool stand = false;
   float skill = wobble::Autoplay::kAverageSkill;
   bool hasDifficulty = false;
@@ -70,7 +74,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
-               "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n");
+               "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n"
+               "              [--kill-at-end]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -126,6 +131,8 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--results") {
       if (!value(v) || v.empty()) return false;
       o.results = v;
+    } else if (a == "--kill-at-end") {
+      o.killAtEnd = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--stand") {
@@ -244,6 +251,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   if (opt.screenshot.empty()) {
     app.Run(opt.frames);
+    if (opt.killAtEnd) raise(SIGKILL);
   } else {
     // The last frame is the one written.
     app.Run(opt.frames > 0 ? opt.frames - 1 : 0);

@@ -24,6 +24,7 @@
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template_loader.hpp"
+#include "results/result_manager.hpp"
 #include "round/game_controller.hpp"
 #include "round/gameplay_scene.hpp"
 
@@ -76,6 +77,7 @@ std::string RoundReport::Json() const {
   j["crowns"] = crowns;
   j["earned_coins"] = earnedCoins;
   j["earned_xp"] = earnedXp;
+  j["wheel_segment"] = wheelSegment;
   return j.dump();
 }
 
@@ -132,7 +134,8 @@ void HeadlessRound::StepOnward() {
   if (onward_ == Onward::Leaving) {
     if (scene == kResult) {
       onward_ = Onward::Results;
-      resultsPlayer_ = std::make_unique<ResultsAutoplay>(ResultsAutoplay::Choices{options_.watchVideos});
+      resultsPlayer_ = std::make_unique<ResultsAutoplay>(
+          ResultsAutoplay::Choices{options_.watchVideos, options_.wheelSegment});
     } else if (scene != kGamePlay) {
       finished_ = true;  // the end screen led somewhere else
     } else if (ui::Button* b = ShownButton("CONTINUE")) {
@@ -142,6 +145,7 @@ void HeadlessRound::StepOnward() {
     finished_ = true;  // the next scene is entered
   } else {
     resultsPlayer_->Act();
+    if (const ResultManager* rm = ResultManager::Instance()) wheelSegment_ = rm->wheelSegment;
   }
   if (!finished_ && Time::unscaledTimeAsDouble() - onwardStart_ > options_.resultsGiveUpSeconds) {
     Logger::Info("headless round: the results did not lead on within " +
@@ -278,6 +282,7 @@ HeadlessRound::~HeadlessRound() {
 RoundReport HeadlessRound::Report() const {
   RoundReport r = round_ ? *round_ : RoundPart();
   r.resultScene = onward_ == Onward::Results;
+  r.wheelSegment = wheelSegment_;
   r.coins = Pref::TotalCoins.Get();
   r.xp = Pref::TotalXp.Get();
   r.crowns = Pref::TotalCrowns.Get();

@@ -33,6 +33,7 @@ struct RoundReport {
   bool resultScene = false;
   int coins = 0, xp = 0, crowns = 0;
   int earnedCoins = 0, earnedXp = 0;
+  int wheelSegment = -1;  // the wheel's segment when it was spun
 
   std::string Json() const;
 
@@ -54,8 +55,9 @@ struct HeadlessRoundOptions {
   float settleSeconds = 2;                // after the end, for the last positions to be handed out
   // After the round: on through the results scene as a player goes on to the menu, up to the next scene.
   bool throughResults = false;
-  bool watchVideos = true;           // in the results: collect a wheel prize by watching the video
-  float resultsGiveUpSeconds = 120;  // of unscaled time (a video stops game time) from the round's end
+  bool watchVideos = true;            // in the results: collect a wheel prize by watching the video
+  std::optional<int> wheelSegment{};  // in the results: the segment the wheel is made to stop on
+  float resultsGiveUpSeconds = 120;   // of unscaled time (a video stops game time) from the round's end
 };
 
 // Sets the roster's difficulty (0..100) in every gameplay scene loaded from now on, before its level starts.
@@ -107,6 +109,7 @@ class HeadlessRound {
   enum class Onward { None, Leaving, Results } onward_ = Onward::None;
   std::optional<RoundReport> round_;  // the round's standings, kept when its scene goes
   int coinsBefore_ = 0, xpBefore_ = 0;
+  int wheelSegment_ = -1;
   double onwardStart_ = 0;  // unscaled time at the round's end
   std::unique_ptr<class ResultsAutoplay> resultsPlayer_;
   bool ended_ = false;

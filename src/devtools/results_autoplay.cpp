@@ -1,37 +1,66 @@
 #include "devtools/results_autoplay.hpp"
 
+#include "ads/ads_manager.hpp"
+#include "ads/house_video.hpp"
 #include "devtools/ui_taps.hpp"
+#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
+#include "platform/scene/scene_object.hpp"
 #include "platform/ui/selectable.hpp"
+#include "results/result_manager.hpp"
+#include "results/rewards.hpp"
 
 namespace wobble {
 namespace {
+// How long a person looks at a new screen before pressing on.
 constexpr float kReadSeconds = 0.6f;
+}  // namespace
+
+bool ResultsAutoplay::Press(ui::Button* b) {
+  if (!b) return false;
+  Tap(*b);
+  shownFor_ = 0;
+  return true;
+}
+
+void ResultsAutoplay::Spin(ui::Button& spin) {
+  Press(&spin);
+  if (!choices_.wheelSegment) return;
+  // The wheel draws in a later frame of the same routine; nothing else draws in between.
+  for (uint32_t seed = 1;; ++seed) {
+    Rng probe(seed);
+    if (probe.Range(0, Rewards::kWheelSegments) != *choices_.wheelSegment) continue;
+    Random::InitState(seed);
+    return;
+  }
 }
 
 void ResultsAutoplay::Act() {
-  shownFor_ += Time::unscaledDeltaTime();
-  if (pressedOnward_ || shownFor_ < kReadSeconds) return;
-  auto press = [this](const char* caption) {
-    ui::Button* b = ShownButton(caption);
-    if (!b) return false;
-    Tap(*b);
-    shownFor_ = 0;
-    return true;
-  };
-  // The reward step: the wheel, then its prize (watched for, or declined when no video comes), or the
-  // wheel's own Continue after a prize of nothing. The menu button only shows once the step is over.
-  if (press("SPIN")) return;
-  if (choices_.watchVideo && !triedVideo_ && press("COLLECT")) {
-    triedVideo_ = true;
+  const float dt = Time::unscaledDeltaTime();
+  shownFor_ += dt;
+  // A video on screen: watched to its end, then closed, as a viewer who wants the prize does.
+  if (HouseVideoCard* card = HouseVideoProvider::ShownCard()) {
+    if (card->earned() && shownFor_ >= kReadSeconds) Press(ShownButton(card->CloseButton.get()));
     return;
   }
-  if (press("NO THANKS")) return;
-  if (press("MENU")) {
-    pressedOnward_ = true;
+  ResultManager* rm = ResultManager::Instance();
+  if (pressedOnward_ || !rm || rm->leaving() || shownFor_ < kReadSeconds) return;
+  if (ui::Button* spin = ShownButton(rm->SpinBtn.get())) return Spin(*spin);
+  if (Press(ShownButton(rm->NoSpinRewardContinueBtn.get()))) return;
+  if (rm->RewardScreen && rm->RewardScreen->activeInHierarchy()) {
+    prizeFor_ += dt;
+    const AdsManager* ads = AdsManager::Instance();
+    const bool offered = ads && ads->IsRewardedAvailableToShow;
+    if (choices_.watchVideo && !triedVideo_ && offered)
+      triedVideo_ = Press(ShownButton("COLLECT"));
+    else if (!choices_.watchVideo || triedVideo_ || prizeFor_ > kVideoWaitSeconds)
+      Press(ShownButton("NO THANKS"));
     return;
   }
-  press("CONTINUE");
+  if (!rm->onwardButtonsShown) return;
+  pressedOnward_ = Press(ShownButton(rm->NormalContinueBtn.get())) ||
+                   Press(ShownButton(rm->TournamentContinueBtn.get())) ||
+                   Press(ShownButton(rm->MenuBtn.get()));
 }
 
 }  // namespace wobble

@@ -3,9 +3,7 @@
 // over a first start.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "child_game.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/store/preference_store.hpp"
-
-extern char** environ;
 
 namespace wobble {
 namespace {
@@ -28,22 +25,8 @@ namespace fs = std::filesystem;
 
 // Starts the game on its own up to the menu; its standard output goes to out (or nowhere).
 pid_t StartGame(const fs::path& data, int out = -1) {
-  std::vector<std::string> args{WOBBLE_BINARY, "--headless", "--autoplay", "--session",  "0",
-                                "--seed",      "1",          "--data-dir", data.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (out >= 0)
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return SpawnGame({"--headless", "--autoplay", "--session", "0", "--seed", "1", "--data-dir", data.string()},
+                   out);
 }
 
 // A whole start to the menu: its JSON report.
