@@ -15,6 +15,7 @@
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --session N        with --headless --autoplay: a whole session from the splash screen, played through
 //                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line
+//                      (in a window with --screenshot, --scene NAME makes --frames count from NAME's entry)
 //   --results CASE     start in _Result with a prepared run (devtools/result_preview.hpp lists the cases:
 //                      normal-win, normal-7th, normal-loss, tournament-final, tournament-out, "+spin")
 //   --kill-at-end      with --frames: the process kills itself (SIGKILL) after the last frame, as one killed
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
     bool shot = opt.screenshot.empty();
     if (!shot) {
       session.maxFrames = std::max(1LL, opt.frames > 0 ? opt.frames : 10);
+      session.countFromScene = opt.scene;
       session.beforeLastFrame = [&] {
         wobble::Screenshot::Request(opt.screenshot, [&shot](bool ok) { shot = ok; });
       };

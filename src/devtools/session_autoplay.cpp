@@ -46,6 +46,8 @@ class Session {
   SessionReport Run() {
     const int sub = SceneManager::SubscribeSceneLoaded([this](Scene& s) {
       report_.scenes.push_back(s.name());
+      report_.sceneFrames.push_back(frame_);
+      if (s.name() == options_.countFromScene && countFrom_ < 0) countFrom_ = frame_;
       sceneStart_ = Time::timeAsDouble();
       sceneTime_ = 0;
       roundRecorded_ = false;
@@ -55,11 +57,11 @@ class Session {
     const auto wallStart = std::chrono::steady_clock::now();
     const double gameStart = Time::timeAsDouble();
     SceneManager::LoadScene(SceneManager::NameOfBuildIndex(0));
-    for (long long frame = 1;
-         !done_ && Time::timeAsDouble() - gameStart < options_.giveUpSeconds && !app_.quitRequested() &&
-         (options_.maxFrames < 0 || frame <= options_.maxFrames);
-         ++frame) {
-      if (frame == options_.maxFrames && options_.beforeLastFrame) options_.beforeLastFrame();
+    if (options_.countFromScene.empty()) countFrom_ = 0;
+    for (frame_ = 1; !done_ && Time::timeAsDouble() - gameStart < options_.giveUpSeconds &&
+                     !app_.quitRequested() && (options_.maxFrames < 0 || Counted() <= options_.maxFrames);
+         ++frame_) {
+      if (Counted() == options_.maxFrames && options_.beforeLastFrame) options_.beforeLastFrame();
       app_.Step(kFrame);
       sceneTime_ += kFrame;
       Act();
@@ -155,6 +157,9 @@ class Session {
   SessionOptions options_;
   SessionReport report_;
   float sceneTime_ = 0;
+  long long frame_ = 0;  // of the session, from 1
+  long long countFrom_ = -1;  // the frame maxFrames count from, once known
+  long long Counted() const { return countFrom_ < 0 ? 0 : frame_ - countFrom_; }
   bool roundRecorded_ = false;
   bool done_ = false;
   bool playingTutorial_ = false;
@@ -168,6 +173,7 @@ class Session {
 std::string SessionReport::Json() const {
   nlohmann::json j;
   j["scenes"] = scenes;
+  j["scene_frames"] = sceneFrames;
   j["tutorial"] = tutorial;
   if (tutorial == "done")
     j["tutorial_seconds"] = std::round(static_cast<double>(tutorialSeconds) * 100) / 100;

@@ -17,6 +17,7 @@ struct SessionOptions {
   float skill = Autoplay::kAverageSkill;
   float giveUpSeconds = 1200;  // of game time
   long long maxFrames = -1;    // stop after this many frames (a picture of the session); -1 for no limit
+  std::string countFromScene{};  // when set, maxFrames count from the first time this scene is entered
   std::function<void()> beforeLastFrame = {};  // called before the last of maxFrames frames
 };
 
@@ -26,9 +27,10 @@ struct SessionReport {
     std::string result;
     int position = 0;
   };
-  std::vector<std::string> scenes;   // in the order they were entered
-  std::string tutorial = "skipped";  // "done" once its reward was claimed
-  float tutorialSeconds = 0;         // game time from the tutorial's arrival to the claim
+  std::vector<std::string> scenes;     // in the order they were entered
+  std::vector<long long> sceneFrames;  // the session's frame at which each of them was entered
+  std::string tutorial = "skipped";    // "done" once its reward was claimed
+  float tutorialSeconds = 0;           // game time from the tutorial's arrival to the claim
   std::vector<Round> rounds;
   int coins = 0, xp = 0, crowns = 0;  // the stored totals at the end
   int events = 0;                     // analytics events written to the event log
