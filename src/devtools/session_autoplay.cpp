@@ -157,7 +157,7 @@ class Session {
   SessionOptions options_;
   SessionReport report_;
   float sceneTime_ = 0;
-  long long frame_ = 0;  // of the session, from 1
+  long long frame_ = 0;       // of the session, from 1
   long long countFrom_ = -1;  // the frame maxFrames count from, once known
   long long Counted() const { return countFrom_ < 0 ? 0 : frame_ - countFrom_; }
   bool roundRecorded_ = false;

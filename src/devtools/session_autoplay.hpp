@@ -15,8 +15,8 @@ class App;
 struct SessionOptions {
   int rounds = 0;  // rounds from the menu; 0 stops once the menu is reached
   float skill = Autoplay::kAverageSkill;
-  float giveUpSeconds = 1200;  // of game time
-  long long maxFrames = -1;    // stop after this many frames (a picture of the session); -1 for no limit
+  float giveUpSeconds = 1200;    // of game time
+  long long maxFrames = -1;      // stop after this many frames (a picture of the session); -1 for no limit
   std::string countFromScene{};  // when set, maxFrames count from the first time this scene is entered
   std::function<void()> beforeLastFrame = {};  // called before the last of maxFrames frames
 };
