@@ -26,6 +26,9 @@ void TransitionCanvas::Awake() {
 
 void TransitionCanvas::DoSceneInTransition() {
   leaving_ = false;
+  // A round loaded straight after the gathering count arrives with the panel still up; the new scene shows
+  // without it.
+  if (GatheringGroup) GatheringGroup->alpha = 0;
   if (SceneTransitionAnim) SceneTransitionAnim->Play("SceneInTransition", 0, 0);
 }
 

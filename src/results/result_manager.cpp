@@ -656,11 +656,6 @@ Routine ResultManager::ContinueToRound(bool nextLevel) {
   }
   if (TransitionCanvas* tc = TransitionCanvas::Instance()) {
     co_await tc->GatheringCountUp(0.3f, true, CountColor);
-    // Nothing in the round's scene-in hides the gathering panel: cover the screen first, then take the panel
-    // away under the cover, and the round uncovers itself as it does after every change of scene.
-    if (tc->SceneTransitionAnim) tc->SceneTransitionAnim->Play("SceneTransition", 0, 0);
-    co_await WaitForSecondsRealtime(0.5f);
-    if (tc->GatheringGroup) tc->GatheringGroup->alpha = 0;
   }
   const std::shared_ptr<AsyncOperation> load = SceneManager::LoadSceneAsync("_GamePlay");
   // The wait's condition holds a plain pointer: a temporary with a destructor inside a co_await expression
