@@ -158,7 +158,10 @@ void AdsManager::CreateAndLoadRewardedAd() {
     a.rewardedAd = a.provider_->CreateAd(a.RewardedAdUnitId);
     a.currentVideo_ = ++a.videosMade_;
     if (!a.rewardedAd) {
-      Logger::Warning("the rewarded video provider made no ad");
+      // As a failed load: tried again later, so the gate does not stay shut for the rest of the process.
+      Logger::Info("the rewarded video provider made no ad");
+      a.retryAt_ = Now() + a.retryDelay_;
+      a.retryDelay_ = std::min(a.retryDelay_ * 2, kLongestRetrySeconds);
       a.RReqDis.Dispose();
       return;
     }

@@ -93,6 +93,10 @@ class AdsManager : public Component, public ProcessSingleton<AdsManager> {
   void ForceDispose();
   // Pays the rewards whose 0.1 s have passed (called each frame).
   void DelayedReward();
+  // A requester may still hear back: its request waits to be shown, its video is up, or closed with its
+  // action waiting for a late reward, or a reward is about to be paid. A placement that holds its own clock
+  // still while its video is on its way reads this.
+  bool AnswerPending() const { return pendingShow_ || Callback || !closing_.empty() || !rewards_.empty(); }
 
   // For tests and tools.
   RewardedVideoProvider* provider() const { return provider_.get(); }

@@ -500,6 +500,7 @@ void ResultManager::RewardedVideoClicked() {
   AdsManager* ads = AdsManager::Instance();
   if (!ads || !ads->IsRewardedAvailableToShow) return;
   ads->IsRewardedAvailableToShow = false;
+  videoPending_ = true;
   Ref<ResultManager> self = this;
   ads->ShowRewardedAd([self](bool ok) {
     if (ResultManager* rm = self.get()) rm->OnVideoResult(ok);
@@ -507,7 +508,15 @@ void ResultManager::RewardedVideoClicked() {
   PlayClick();
 }
 
+// The prize's video was asked for and may still answer: declining now would lose a reward being watched.
+bool ResultManager::VideoOnItsWay() {
+  const AdsManager* ads = AdsManager::Instance();
+  if (videoPending_ && !(ads && ads->AnswerPending())) videoPending_ = false;
+  return videoPending_;
+}
+
 void ResultManager::OnVideoResult(bool ok) {
+  videoPending_ = false;
   if (!ok) {
     Logger::Info(kFailedVideoLine);
     return;
@@ -527,6 +536,7 @@ void ResultManager::OnVideoResult(bool ok) {
 }
 
 void ResultManager::SkipRewardClicked() {
+  if (VideoOnItsWay()) return;
   isRewardReceived = true;
   ShowScreen(RewardScreen, false);
   ShowScreen(ResultStatsScreen, true);
@@ -534,6 +544,7 @@ void ResultManager::SkipRewardClicked() {
 }
 
 void ResultManager::RewardSkipClicked() {
+  if (VideoOnItsWay()) return;
   ShowScreen(RewardScreen, false);
   ShowScreen(ResultStatsScreen, true);
   PlayConfetti();

@@ -131,6 +131,7 @@ class ResultManager : public Component, public SceneSingleton<ResultManager, Ins
   Ref<SceneObject> StandAt(int stand) const;
   void RaiseStand(int stand, bool vibrate);
   void OnVideoResult(bool ok);
+  bool VideoOnItsWay();
   void DressStand(int stand, const PlayerInfo& info);
   void LevelCompletion();
   void ShowScreen(const Ref<SceneObject>& screen, bool shown);
@@ -150,7 +151,7 @@ class ResultManager : public Component, public SceneSingleton<ResultManager, Ins
   bool podiumRewarded_ = false;  // crowns and completion stored
   bool earningsStored_ = false;
   bool leaving_ = false;
-  bool videoPending_ = false;
+  bool videoPending_ = false;  // the prize's video was asked for; see VideoOnItsWay
   int playerStand_ = -1;
 };
 

@@ -506,7 +506,11 @@ Routine GameController::SkipOffer() {
   skipTimer_ = 10.0f;
   while (skipTimer_ > 0 && !GameOverSkiped && !GameOverMissed) {
     co_await WaitForNextFrame();
-    if (!GameOverSkiped && !GameOverMissed) skipTimer_ -= Time::deltaTime();
+    // A video on its way holds the offer open until its answer comes: the reward restores time a moment
+    // before it is paid.
+    const AdsManager* ads = AdsManager::Instance();
+    if (skipVideoAsked_ && !(ads && ads->AnswerPending())) skipVideoAsked_ = false;
+    if (!GameOverSkiped && !GameOverMissed && !skipVideoAsked_) skipTimer_ -= Time::deltaTime();
   }
   UIController* ui = UIController::Instance();
   if (!GameOverSkiped) {
@@ -536,6 +540,7 @@ void GameController::GameOverSkipVideoClicked() {
   if (!ads || !ads->IsRewardedAvailableToShow) return;
   ads->IsRewardedAvailableToShow = false;
   Time::SetTimeScale(0);
+  skipVideoAsked_ = true;
   Ref<GameController> self = this;
   ads->ShowRewardedAd([self](bool success) {
     Time::SetTimeScale(1);

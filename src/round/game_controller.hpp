@@ -111,6 +111,7 @@ class GameController : public Component, public RoundState {
   bool paused_ = false;
   GrabIconFollower grabIcon_;
   float skipTimer_ = 0;
+  bool skipVideoAsked_ = false;  // the skip offer's video was asked for and may still answer
 };
 
 }  // namespace wobble

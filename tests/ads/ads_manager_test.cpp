@@ -227,6 +227,34 @@ TEST_F(AdsManagerTest, AFailedLoadAnswersTheStoredActionFalseAndRetriesAfterFive
   EXPECT_EQ(ads->nextRetrySeconds(), 5) << "a successful load resets the delay";
 }
 
+// A provider that cannot make an ad yet (an SDK not ready), then can.
+class ReluctantProvider : public RewardedVideoProvider {
+ public:
+  explicit ReluctantProvider(std::shared_ptr<ScriptedRewardedVideo> inner) : inner_(std::move(inner)) {}
+  std::string Name() const override { return "reluctant"; }
+  void Initialise(std::function<void()> onInitialised) override {
+    inner_->Initialise(std::move(onInitialised));
+  }
+  std::unique_ptr<RewardedAd> CreateAd(const std::string& unitId) override {
+    ++asked;
+    return asked == 1 ? nullptr : inner_->CreateAd(unitId);
+  }
+  int asked = 0;
+
+ private:
+  std::shared_ptr<ScriptedRewardedVideo> inner_;
+};
+
+TEST_F(AdsManagerTest, AProviderThatMakesNoAdIsAskedAgainLater) {
+  auto reluctant = std::make_shared<ReluctantProvider>(videos);
+  RewardedVideo::SetProvider(reluctant);
+  StartAds(/*waitForVideo=*/false);
+  ASSERT_TRUE(StepUntil([&] { return reluctant->asked == 1 && ads->retryPending(); }));
+  EXPECT_FALSE(ads->IsRewardedAvailableToShow);
+  ASSERT_TRUE(StepUntil([&] { return ads->IsRewardedAvailableToShow.load(); }, 60 * 8));
+  EXPECT_EQ(reluctant->asked, 2);
+}
+
 TEST_F(AdsManagerTest, FailedLoadsAreRetriedAfterFiveSecondsDoublingUpToSixty) {
   constexpr float kDt = 0.05f;
   videos->FailLoads(7);

@@ -15,6 +15,7 @@
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/scene/objects.hpp"
+#include "platform/services/analytics.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/store_faults.hpp"
 #include "platform/ui/graphic.hpp"
@@ -152,12 +153,36 @@ TEST_F(RewardStepTest, TheSpecialLevelIsNamedAndCleared) {
   EXPECT_FALSE(lm.IsSpecialLevel);
 }
 
-TEST_F(RewardStepTest, AWonNormalRoundSendsItsCompleteEventOnce) {
-  ResultManager& rm = PrepareAndLoad(kNormalWin);
+// A won normal round among the first five sends its level's complete event the first time only.
+struct CompleteCase {
+  const char* name;
+  int levelIndex;
+  bool sentBefore;
+  bool sends;
+  friend void PrintTo(const CompleteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CompleteEventTest : public ResultTest, public ::testing::WithParamInterface<CompleteCase> {};
+
+TEST_P(CompleteEventTest, SentOnceForTheFirstFiveLevels) {
+  const CompleteCase c = GetParam();
+  if (c.sentBefore) Prefs::SetInt("DoorRushLevelComplete", 1);
+  AnalyticsRecorder::Default().Clear();
+  ResultManager& rm = PrepareAndLoad({.results = {1, 0, 0}, .position = 1, .levelIndex = c.levelIndex});
   ASSERT_TRUE(UntilWheel(rm));
-  EXPECT_EQ(Prefs::GetInt("DoorRushLevelComplete", 0), 1);
-  EXPECT_TRUE(Logger::CapturedContains("Index 0"));
+  int sent = 0;
+  for (const AnalyticsEvent& e : AnalyticsRecorder::Default().Recorded())
+    sent += e.kind == AnalyticsEvent::Kind::Design && e.name == "DoorRushLevelComplete";
+  EXPECT_EQ(sent, c.sends ? 1 : 0);
+  EXPECT_EQ(Logger::CapturedContains("Index " + std::to_string(c.levelIndex)), c.sends);
+  EXPECT_EQ(Prefs::GetInt("DoorRushLevelComplete", 0), c.sends || c.sentBefore ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Visits, CompleteEventTest,
+                         ::testing::Values(CompleteCase{"FirstWin", 0, false, true},
+                                           CompleteCase{"FifthLevel", 4, false, true},
+                                           CompleteCase{"AgainAfterTheFirst", 0, true, false},
+                                           CompleteCase{"SixthLevel", 5, false, false}));
 
 TEST_F(RewardStepTest, DecliningThePrizeEndsTheStepWithThePayAlone) {
   ResultManager& rm = PrepareAndLoad(kNormalWin);

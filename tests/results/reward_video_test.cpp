@@ -1,6 +1,6 @@
 // The reward screen's video with a scripted provider: a watched video pays the prize
-// and ends the reward step; one closed before its reward leaves the prize up; a reward that comes after the
-// prize was declined adds nothing.
+// and ends the reward step; one closed before its reward leaves the prize up (and may then be declined);
+// declining while the video is on its way loses nothing that is being watched.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,7 +61,7 @@ TEST_F(RewardVideoTest, AVideoClosedBeforeItsRewardLeavesThePrizeUp) {
   EXPECT_FALSE(rm.IsRewarded);
   EXPECT_TRUE(Shown(rm.RewardScreen));
   EXPECT_EQ(rm.levelCoinsCount, 60);
-  // A video is offered again and may still be watched.
+  // A video is offered again and may still be watched, or the prize declined.
   videos->ShowAs(ScriptedRewardedVideo::DefaultShow());
   ASSERT_TRUE(StepUntil([] { return AdsManager::Instance()->IsRewardedAvailableToShow.load(); }));
   Collect();
@@ -69,16 +69,29 @@ TEST_F(RewardVideoTest, AVideoClosedBeforeItsRewardLeavesThePrizeUp) {
   EXPECT_EQ(rm.levelCoinsCount, 560);
 }
 
-TEST_F(RewardVideoTest, ARewardAfterThePrizeWasDeclinedAddsNothing) {
+TEST_F(RewardVideoTest, DecliningWhileTheVideoIsOnItsWayLosesNoReward) {
   videos->ShowAs({Step{RewardedEvent::Opened}, Step{RewardedEvent::Earned, On::Main, 0.3},
                   Step{RewardedEvent::Closed, On::Main, 0.35}});
   ResultManager& rm = PrizeWithAVideo();
   Collect();
   rm.SkipRewardClicked();
+  rm.RewardSkipClicked();
+  EXPECT_FALSE(rm.isRewardReceived) << "the decline waits for the video asked for";
+  EXPECT_TRUE(Shown(rm.RewardScreen));
   ASSERT_TRUE(UntilStored(rm));
-  Seconds(2);
-  EXPECT_FALSE(rm.IsRewarded);
-  EXPECT_EQ(rm.levelCoinsCount, 60);
+  EXPECT_TRUE(rm.IsRewarded);
+  EXPECT_EQ(rm.levelCoinsCount, 560);
+  EXPECT_EQ(Pref::TotalCoins.Get(), 560);
+}
+
+TEST_F(RewardVideoTest, AVideoClosedEarlyLeavesThePrizeToDecline) {
+  videos->ShowAs({Step{RewardedEvent::Opened}, Step{RewardedEvent::Closed}});
+  ResultManager& rm = PrizeWithAVideo();
+  Collect();
+  Seconds(1);  // past the wait for a late reward
+  rm.SkipRewardClicked();
+  EXPECT_TRUE(rm.isRewardReceived);
+  ASSERT_TRUE(UntilStored(rm));
   EXPECT_EQ(Pref::TotalCoins.Get(), 60);
 }
 

@@ -23,7 +23,7 @@ struct EarningsCase {
 
 class EarningsTest : public ::testing::TestWithParam<EarningsCase> {};
 
-TEST_P(EarningsTest, PaysWhatThePartSays) {
+TEST_P(EarningsTest, PaysTheEarningsTable) {
   const EarningsCase& c = GetParam();
   const Earnings e =
       c.tournament ? Rewards::Tournament(c.results, c.skin) : Rewards::Normal(c.results[0], c.skin);
@@ -64,7 +64,7 @@ TEST(WheelPrizeTest, EachSegmentsExtraCoinsAndPicture) {
   }
   EXPECT_EQ(Rewards::PrizeOf(6, 60).extraCoins, 0);
   EXPECT_EQ(Rewards::PrizeOf(-1, 60).picture, P::None);
-  // The Part's examples: 160 coins and segment 2 offer 480 in all; 60 and segment 3 offer 560.
+  // 160 coins and segment 2 offer 480 in all; 60 and segment 3 offer 560.
   EXPECT_EQ(160 + Rewards::PrizeOf(2, 160).extraCoins, 480);
   EXPECT_EQ(60 + Rewards::PrizeOf(3, 60).extraCoins, 560);
   // Ten whole turns and the segment's sixth, the full way round.

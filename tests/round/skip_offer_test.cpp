@@ -25,6 +25,7 @@ enum class Answer { WatchToTheEnd, CloseEarly, Decline, NoVideo };
 struct SkipCase {
   const char* name;
   Answer answer;
+  float tapAfter;  // seconds of the offer's ten gone by before the tap
   bool staysIn;
   friend void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -70,6 +71,7 @@ TEST_P(SkipOfferTest, TheVideoDecidesWhetherTheLossOfASectionStands) {
   ASSERT_TRUE(UIController::Instance()->TournamentLevelSkipScreen->activeSelf());
 
   Ref<GameController> round = &gc;
+  Seconds(c.tapAfter);
   if (c.answer == Answer::Decline) {
     ASSERT_TRUE(Press("NO THANKS"));
   } else {
@@ -105,10 +107,13 @@ TEST_P(SkipOfferTest, TheVideoDecidesWhetherTheLossOfASectionStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SkipOfferTest,
-                         ::testing::Values(SkipCase{"Watched", Answer::WatchToTheEnd, true},
-                                           SkipCase{"ClosedEarly", Answer::CloseEarly, false},
-                                           SkipCase{"Declined", Answer::Decline, false},
-                                           SkipCase{"NoVideo", Answer::NoVideo, false}));
+                         ::testing::Values(SkipCase{"Watched", Answer::WatchToTheEnd, 0, true},
+                                           // The reward restores time a moment before it is paid.
+                                           SkipCase{"WatchedFromTheLastMoment", Answer::WatchToTheEnd, 9.9f,
+                                                    true},
+                                           SkipCase{"ClosedEarly", Answer::CloseEarly, 0, false},
+                                           SkipCase{"Declined", Answer::Decline, 0, false},
+                                           SkipCase{"NoVideo", Answer::NoVideo, 0, false}));
 
 }  // namespace
 }  // namespace wobble
