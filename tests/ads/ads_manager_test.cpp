@@ -397,35 +397,43 @@ TEST_F(AdsManagerTest, AfterForceDisposeAWorkerRaisingOnTheOldVideoReachesNothin
   EXPECT_FALSE(a.value);
 }
 
-TEST_F(AdsManagerTest, ALateRewardWithinHalfASecondOfTheCloseStillLands) {
-  videos->ShowAs({At(RewardedEvent::Opened), At(RewardedEvent::Closed, 0.5), At(RewardedEvent::Earned, 0.8)});
-  StartAds();
-  Answer a;
-  ASSERT_TRUE(Request(a));
-  RaisedAt(RewardedEvent::Closed);
-  const double earnedAt = RaisedAt(RewardedEvent::Earned);
-  EXPECT_EQ(a.calls, 0);
-  ASSERT_TRUE(FramesUntil([&] { return a.calls == 1; }));
-  EXPECT_TRUE(a.value);
-  EXPECT_GE(a.at - earnedAt, kRewardLatencyMin - 1e-6);
-  EXPECT_LE(a.at - earnedAt, kRewardLatencyMax);
-  Frames(60);
-  EXPECT_EQ(a.calls, 1);
-}
+// A reward whose event comes after the close still pays while the closed video's action waits aside (0.5 s
+// from the close); after that the video is let go of, handlers and all, and its reward reaches nothing.
+struct LateCase {
+  const char* name;
+  double earnedAfterClose;
+  bool pays;
+  friend void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+};
 
-TEST_F(AdsManagerTest, ARewardAfterTheHalfSecondClearDoesNotLand) {
-  videos->ShowAs({At(RewardedEvent::Opened), At(RewardedEvent::Closed, 0.5), At(RewardedEvent::Earned, 1.2)});
+class LateRewardTest : public AdsManagerTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateRewardTest, PaysOnlyWithinHalfASecondOfTheClose) {
+  const LateCase c = GetParam();
+  videos->ShowAs({At(RewardedEvent::Opened), At(RewardedEvent::Closed, 0.5),
+                  At(RewardedEvent::Earned, 0.5 + c.earnedAfterClose)});
   StartAds();
   Answer a;
   ASSERT_TRUE(Request(a));
   RaisedAt(RewardedEvent::Closed);
   Logger::ClearCapture();
-  RaisedAt(RewardedEvent::Earned);
+  const double earnedAt = RaisedAt(RewardedEvent::Earned);
+  EXPECT_EQ(a.calls, 0);
   Frames(60);
-  EXPECT_EQ(a.calls, 0) << "cleared uncalled 0.5 s after the close";
-  // With its action gone the closed video is let go of, handlers and all: its reward reaches nothing.
-  EXPECT_FALSE(Logger::CapturedContains("HandleRewardedAdRewarded"));
+  ASSERT_EQ(a.calls, c.pays ? 1 : 0);
+  if (c.pays) {
+    EXPECT_TRUE(a.value);
+    EXPECT_GE(a.at - earnedAt, kRewardLatencyMin - 1e-6);
+    EXPECT_LE(a.at - earnedAt, kRewardLatencyMax);
+  } else {
+    EXPECT_FALSE(Logger::CapturedContains("HandleRewardedAdRewarded"));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Delays, LateRewardTest,
+                         ::testing::Values(LateCase{"Soon", 0.3, true}, LateCase{"JustInTime", 0.45, true},
+                                           LateCase{"JustTooLate", 0.55, false},
+                                           LateCase{"Late", 0.7, false}));
 
 TEST_F(AdsManagerTest, ALateRewardNeverPaysTheNextVideosRequester) {
   // The first video closes, then earns 0.3 s later; meanwhile the next video is asked for and closed early.

@@ -3,6 +3,8 @@
 // earns in crowns and level completion.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "result_fixture.hpp"
 
 #include "characters/id_card.hpp"
@@ -13,6 +15,7 @@
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
+#include "platform/services/haptics.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/world_label.hpp"
 #include "results/rewards.hpp"
@@ -140,6 +143,31 @@ TEST_F(PodiumTest, TheFirstThreeRiseWithPlacesNamesAndFlags) {
   EXPECT_TRUE(rm.BlackBG->activeSelf());
 }
 
+TEST_F(PodiumTest, TheStandsRiseOneAfterAnotherEachWithAHeavyVibrationOnArrival) {
+  ResultManager& rm = PrepareAndLoad({.results = {1, 0, 0}, .position = 2});
+  ASSERT_TRUE(StepUntil([&] { return StandHeight(rm, 0) > -10; }, 120)) << "the first stand starts";
+  DeviceHaptics::ClearRequests();
+  auto heavies = [] {
+    int n = 0;
+    for (const HapticRequest& r : DeviceHaptics::Requests()) n += r.milliseconds == 50;
+    return n;
+  };
+  Seconds(0.25f);  // half way up the first; the second has just set off, the third not yet
+  EXPECT_GT(StandHeight(rm, 0), -9);
+  EXPECT_LT(StandHeight(rm, 0), -1);
+  EXPECT_GT(StandHeight(rm, 1), -10.001f);
+  EXPECT_LT(StandHeight(rm, 1), StandHeight(rm, 0));
+  EXPECT_EQ(StandHeight(rm, 2), -10);
+  EXPECT_EQ(heavies(), 0);
+  Seconds(0.3f);  // the first has arrived
+  EXPECT_NEAR(StandHeight(rm, 0), 0, 1e-4f);
+  EXPECT_LT(StandHeight(rm, 2), 0);
+  EXPECT_EQ(heavies(), 1);
+  Seconds(0.5f);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(StandHeight(rm, i), 0, 1e-4f) << i;
+  EXPECT_EQ(heavies(), 3);
+}
+
 TEST_F(PodiumTest, AnAbsentDanceIsDanceOneOnThePodium) {
   ResultManager& rm = PrepareAndLoad({.results = {1, 0, 0}, .position = 3});
   Seconds(1);
@@ -208,28 +236,41 @@ TEST_F(PodiumTest, CompletionSkipsAPositionOutsideTheOrderOrTheSpecialLevel) {
   EXPECT_TRUE(Logger::CapturedContains("no level completion"));
 }
 
-TEST_F(PodiumTest, TournamentInCharacter32GivesTwoCrowns) {
+// A tournament's top three earn a crown (two in character 32), whether or not the final was won.
+struct CrownCase {
+  const char* name;
+  std::array<int, 3> results;
+  int position, skin, crowns;
+  friend void PrintTo(const CrownCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TournamentCrownTest : public PodiumTest, public ::testing::WithParamInterface<CrownCase> {};
+
+TEST_P(TournamentCrownTest, CrownsForThePlace) {
+  const CrownCase c = GetParam();
   Pref::TotalCrowns.Set(0);
-  PrepareAndLoad({.tournament = true, .results = {1, 1, 1}, .position = 1, .playerSkin = 32, .finalists = 5});
+  PrepareAndLoad({.tournament = true,
+                  .results = c.results,
+                  .position = c.position,
+                  .playerSkin = c.skin,
+                  .finalists = 5});
   Seconds(2);
-  EXPECT_EQ(Pref::TotalCrowns.Get(), 2);
+  EXPECT_EQ(Pref::TotalCrowns.Get(), c.crowns);
   EXPECT_EQ(Pref::Level.Get(0), 0) << "no level completion in a tournament";
 }
 
-TEST_F(PodiumTest, TournamentTopThreeWithoutTheFinalStillCrowns) {
-  Pref::TotalCrowns.Set(0);
-  PrepareAndLoad({.tournament = true, .results = {1, 1, -1}, .position = 3, .finalists = 5});
-  Seconds(2);
-  EXPECT_EQ(Pref::TotalCrowns.Get(), 1);
-}
+INSTANTIATE_TEST_SUITE_P(Places, TournamentCrownTest,
+                         ::testing::Values(CrownCase{"WonInCharacter32", {1, 1, 1}, 1, 32, 2},
+                                           CrownCase{"ThirdInCharacter32", {1, 1, -1}, 3, 32, 2},
+                                           CrownCase{"ThirdWithoutTheFinal", {1, 1, -1}, 3, 0, 1},
+                                           CrownCase{"Fourth", {1, 1, -1}, 4, 0, 0},
+                                           CrownCase{"FourthInCharacter32", {1, 1, -1}, 4, 32, 0}));
 
-TEST_F(PodiumTest, TournamentOutOfTheTopThreeStandsAloneWithNoCrown) {
-  Pref::TotalCrowns.Set(0);
+TEST_F(PodiumTest, TournamentOutOfTheTopThreeStandsAlone) {
   ResultManager& rm =
       PrepareAndLoad({.tournament = true, .results = {1, 1, -1}, .position = 4, .finalists = 5});
   const ui::SpriteRef authored = rm.GameSummryImg->sprite;
   Seconds(2);
-  EXPECT_EQ(Pref::TotalCrowns.Get(), 0);
   EXPECT_EQ(rm.playerStand(), 3);
   EXPECT_EQ(Card(rm, 3)._PositionText->text, "4TH");
   EXPECT_EQ(DanceOf(rm, 3), -10);
