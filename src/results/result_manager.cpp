@@ -187,13 +187,28 @@ Ref<SceneObject> ResultManager::StandAt(int stand) const {
                                                                              : nullptr;
 }
 
+namespace {
+void ShowTags(IdCard* card, bool shown) {
+  if (!card) return;
+  if (card->_NameText) card->_NameText->SetEnabled(shown);
+  if (card->_PositionText) card->_PositionText->SetEnabled(shown);
+}
+}  // namespace
+
 void ResultManager::RaiseStand(int stand, bool vibrate) {
   SceneObject* character = StandAt(stand).get();
   if (!character) return;
   Transform* parent = character->transform().parent();
   if (!parent) return;
+  // Tags draw over the world, so a stand still under the floor would show its tag through it: they come
+  // with the stand's arrival.
+  Ref<IdCard> card = character->GetComponent<IdCard>();
+  ShowTags(card.get(), false);
   Tween rise = DOLocalMoveY(parent, parent->localPosition().y + kStandRise, kStandRiseSeconds);
-  if (vibrate) rise.OnComplete([] { Heavy(); });
+  rise.OnComplete([card, vibrate] {
+    ShowTags(card.get(), true);
+    if (vibrate) Heavy();
+  });
 }
 
 void ResultManager::DressStand(int stand, const PlayerInfo& info) {
