@@ -16,6 +16,8 @@ class ResultsAutoplay {
     // The wheel's segment, for measurements of each prize: the shared generator is set, as the spin is
     // pressed, to a state whose next draw is this segment.
     std::optional<int> wheelSegment{};
+    // Menu even where Continue is shown (a session that has played its rounds goes back to the menu).
+    bool menuOnly = false;
   };
   explicit ResultsAutoplay(Choices choices) : choices_(choices) {}
 

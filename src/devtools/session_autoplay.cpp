@@ -106,7 +106,12 @@ class Session {
     } else if (scene == "_GamePlay") {
       ActInRound();
     } else if (scene == "_Result") {
-      if (!results_) results_ = std::make_unique<ResultsAutoplay>(ResultsAutoplay::Choices{});
+      if (!results_) {
+        // On to the next round while the session has rounds to play, else back to the menu to stop there.
+        ResultsAutoplay::Choices choices;
+        choices.menuOnly = static_cast<int>(report_.rounds.size()) >= options_.rounds;
+        results_ = std::make_unique<ResultsAutoplay>(choices);
+      }
       if (!Covered()) results_->Act();
     }
   }
