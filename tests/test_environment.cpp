@@ -1,6 +1,9 @@
 // Every test runs with outside services pointed at a closed loopback port, so no test ever reaches for
-// the network beyond this machine.
+// the network beyond this machine, and with outside links handed to a program that does nothing, so no
+// test opens a browser.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/runtime/settings.hpp"
 
@@ -13,6 +16,7 @@ class OfflineServices : public ::testing::Environment {
     s.geolocationUrl = "http://127.0.0.1:9/json";  // the discard port: nothing listens there
     s.analyticsCollectorUrl.clear();
     wobble::Settings::Replace(s);
+    setenv("WOBBLE_URL_OPENER", "true", /*overwrite=*/0);
   }
 };
 
