@@ -85,14 +85,13 @@ class Session {
     return tc && (tc->leaving() || tc->coverAlpha() > 0);
   }
 
-  bool Press(const char* caption) {
-    if (sceneTime_ < kReadSeconds || Covered()) return false;
-    ui::Button* b = ShownButton(caption);
-    if (!b) return false;
+  bool Press(ui::Button* b) {
+    if (sceneTime_ < kReadSeconds || Covered() || !b) return false;
     Tap(*b);
     sceneTime_ = 0;
     return true;
   }
+  bool Press(const char* caption) { return Press(ShownButton(caption)); }
 
   void Act() {
     const std::string scene = SceneManager::GetActiveScene().name();
@@ -101,8 +100,8 @@ class Session {
     } else if (scene == "_MainMenu") {
       if (static_cast<int>(report_.rounds.size()) >= options_.rounds)
         done_ = true;
-      else
-        Press("PLAY");
+      else if (!Press(ShownButton(Find("MapSlot0"))))  // the map's first level
+        Press(ShownButton(Find("TapToStart")));        // a tournament's round waits for the tap
     } else if (scene == "_GamePlay") {
       ActInRound();
     } else if (scene == "_Result") {

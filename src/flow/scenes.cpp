@@ -1,13 +1,10 @@
 // The five scenes in build order. The splash screen and the scenes still waiting for their own controllers
 // are laid out here; the subsystems that own a scene add their controllers to it.
-#include <functional>
-
-#include "core/catalogue.hpp"
-#include "core/level_manager.hpp"
 #include "flow/splash_screen.hpp"
 #include "flow/transition_canvas.hpp"
 #include "flow/tutorial_scene.hpp"
 #include "flow/ui_kit.hpp"
+#include "menu/main_menu_scene.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
@@ -49,40 +46,10 @@ void BuildSplash(Scene&) {
   root->SetActive(true);
 }
 
-// A scene that has only its name and a way on for now: it uncovers itself as every scene does and offers
-// the buttons that lead on.
-void BuildWaypoint(const char* sceneName, const char* title,
-                   std::initializer_list<std::pair<const char*, std::function<void()>>> buttons) {
-  Backdrop("Camera");
-  SceneObject* root = CanvasRoot(sceneName);
-  root->SetActive(false);  // it watches for its scene once it knows the name
-  root->AddComponent<SceneEntrance>()->SceneName = sceneName;
-  root->SetActive(true);
-  Text(root, "Title", AnchorPreset::Center, {0, 180}, {1600, 260}, title, 130, kAccent)->outlineWidth = 8;
-  float x = -280.0f * (static_cast<float>(buttons.size()) - 1);
-  for (const auto& [caption, onClick] : buttons) {
-    ButtonNode(root, caption, AnchorPreset::Center, {x, -140}, {480, 160}, kGreen, caption, onClick);
-    x += 560;
-  }
-}
-
-// The next round from a scene without a level map yet: a normal round of the door rush.
-void PlayNextRound() {
-  if (LevelManager* lm = LevelManager::Instance()) {
-    lm->IsTournmentMode = false;
-    lm->IsSpecialLevel = false;
-    lm->levelIndex = Catalogue::Of(MovementType::DoorDash).keyIndex;
-    lm->SelectedLevel = MovementType::DoorDash;  // as a level map would, before the round reports its start
-  }
-  ChangeScene("_GamePlay");
-}
-
 [[maybe_unused]] const bool kScenesRegistered = [] {
   SceneManager::Register("SplashScreen", 0, BuildSplash);
   SceneManager::Register("_Tutorial", 1, BuildTutorialScene);
-  SceneManager::Register("_MainMenu", 2, [](Scene&) {
-    BuildWaypoint("_MainMenu", "MAIN MENU", {{"PLAY", PlayNextRound}});
-  });
+  SceneManager::Register("_MainMenu", 2, BuildMainMenuScene);
   SceneManager::Register("_GamePlay", 3, BuildGamePlayScene);
   SceneManager::Register("_Result", 4, BuildResultScene);
   return true;

@@ -154,15 +154,13 @@ TEST_F(TutorialTest, AFirstStartPlaysTheFiveStepsToTheRewardAndTheClaimLeadsToTh
   Press("Claim");
   ASSERT_TRUE(StepUntil([] { return Active() == "_MainMenu"; }, 300));
   EXPECT_EQ(Pref::Dance.Get(1), 1);
-  const std::vector<std::string> expected{"LevelPlayCounts : 0",
-                                          "Tutorial : TutorialPanelView",
-                                          "Tutorial : Play",
-                                          "Tutorial : Player Move Comleted",
-                                          "Tutorial : Camera Rotation Comleted",
-                                          "Tutorial : Jump Comleted",
+  const std::vector<std::string> expected{"LevelPlayCounts : 0", "Tutorial : TutorialPanelView",
+                                          "Tutorial : Play", "Tutorial : Player Move Comleted",
+                                          "Tutorial : Camera Rotation Comleted", "Tutorial : Jump Comleted",
                                           "Tutorial : Grab And Throw Comleted",
-                                          "Tutorial : FinishLine Crossed Comleted",
-                                          "Tutorial : ClaimReward"};
+                                          "Tutorial : FinishLine Crossed Comleted", "Tutorial : ClaimReward",
+                                          // the menu's first view
+                                          "SplashScreenView", "MainMenuView"};
   EXPECT_EQ(Events(), expected) << "each once, in order";
 }
 

@@ -1,0 +1,200 @@
+// The main menu on the virtual clock: its entry in each tournament state, the crown a tournament costs and
+// the video that gives one, the held load that waits for the tap, the map's crowns, the XP labels and the
+// player's name.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game_fixture.hpp"
+
+#include "ads/ads_manager.hpp"
+#include "core/level_manager.hpp"
+#include "core/prefs_keys.hpp"
+#include "flow/transition_canvas.hpp"
+#include "menu/main_menu_controller.hpp"
+#include "menu/menu_rules.hpp"
+#include "platform/runtime/running_platform.hpp"
+#include "platform/runtime/time.hpp"
+#include "platform/scene/objects.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/services/scripted_rewarded_video.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rich_text.hpp"
+#include "platform/ui/text_field.hpp"
+
+namespace wobble {
+namespace {
+
+class MainMenuTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    videos = std::make_shared<ScriptedRewardedVideo>();  // loads at once, every show earns
+    RewardedVideo::SetProvider(videos);
+  }
+  void TearDown() override {
+    if (TransitionCanvas* tc = TransitionCanvas::Instance()) DestroyImmediate(tc->gameObject());
+    RewardedVideo::SetProvider(nullptr);
+    RunningPlatform::Reset();
+    Time::SetTimeScale(1);
+    GameTest::TearDown();
+  }
+  // The menu entered with the tournament state a round would have left.
+  MainMenuController& Enter(bool tournament = false, int section = 1) {
+    EnsureTransitionCanvas();
+    LevelManager& lm = IdleLevelManager(100, tournament);
+    lm.SectionNumber = section;
+    SceneManager::LoadScene("_MainMenu");
+    Frames(2);
+    MainMenuController* mc = MainMenuController::Instance();
+    if (!mc) throw std::runtime_error("no MainMenuController in _MainMenu");
+    return *mc;
+  }
+  static bool Shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
+  static std::string Active() { return SceneManager::GetActiveScene().name(); }
+
+  std::shared_ptr<ScriptedRewardedVideo> videos;
+};
+
+struct EntryCase {
+  const char* name;
+  bool tournament;
+  int section;
+  int crowns;
+  int crownsAfter;
+  bool waitsForTap;  // a round is prepared and the tap-to-start panel comes
+  bool noCrownsPanel;
+};
+
+class MenuEntryTest : public MainMenuTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(MenuEntryTest, GoesOnAsTheTournamentStateSays) {
+  const EntryCase& c = GetParam();
+  Pref::TotalCrowns.Set(c.crowns);
+  MainMenuController& mc = Enter(c.tournament, c.section);
+  EXPECT_EQ(Pref::TotalCrowns.Get(), c.crownsAfter);
+  EXPECT_EQ(Shown(mc.CrownRewardPanel), c.noCrownsPanel);
+  Seconds(9);
+  ASSERT_EQ(Shown(mc.TapToStartPanel), c.waitsForTap);
+  EXPECT_EQ(Active(), "_MainMenu") << "nothing leaves before the tap";
+  if (!c.waitsForTap) {
+    EXPECT_TRUE(Shown(mc.Screens[0])) << "the map stays";
+    EXPECT_FALSE(mc.heldLoad());
+    return;
+  }
+  LevelManager& lm = *LevelManager::Instance();
+  EXPECT_TRUE(lm.IsTournmentMode);
+  EXPECT_FALSE(lm.IsSpecialLevel);
+  const auto& list = lm.SectionLevels(c.section);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(mc.LevelNameText->text, list[Pref::LastLevelLoaded.Get(c.section)].Name) << "the round revealed";
+  ASSERT_TRUE(mc.heldLoad());
+  EXPECT_FALSE(mc.heldLoad()->isDone()) << "the load is held back";
+  mc.GoToGamePlay();
+  ASSERT_TRUE(StepUntil([] { return Active() == "_GamePlay"; }, 300));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MenuEntryTest,
+                         ::testing::Values(EntryCase{"NoTournament", false, 1, 3, 3, false, false},
+                                           EntryCase{"AfterALostOne", true, 1, 3, 2, true, false},
+                                           EntryCase{"AfterALostOneWithoutCrowns", true, 1, 0, 0, false,
+                                                     true},
+                                           EntryCase{"SectionTwo", true, 2, 3, 3, true, false},
+                                           EntryCase{"SectionThree", true, 3, 3, 3, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenuTest, WithoutCrownsTheVideoGivesOneAndTheTournamentThenCostsIt) {
+  Pref::TotalCrowns.Set(0);
+  MainMenuController& mc = Enter();
+  ASSERT_TRUE(
+      StepUntil([] { return AdsManager::Instance() && AdsManager::Instance()->IsRewardedAvailableToShow; }));
+  mc.TournamentPlayClicked(0);
+  EXPECT_TRUE(Shown(mc.CrownRewardPanel));
+  EXPECT_FALSE(mc.IsStartingTournment);
+  mc.GetCrownVideoClicked();
+  ASSERT_TRUE(StepUntil([] { return Pref::TotalCrowns.Get() == 1; }, 600));
+  EXPECT_FALSE(Shown(mc.CrownRewardPanel));
+  EXPECT_EQ(mc.CrownCount[0]->text, "1");
+  mc.TournamentPlayClicked(0);
+  EXPECT_EQ(Pref::TotalCrowns.Get(), 0);
+  EXPECT_TRUE(mc.IsStartingTournment);
+  mc.PlayNormalLevel(0);
+  EXPECT_FALSE(mc.LevelSelected) << "a map tap during the crown's flight does nothing";
+}
+
+TEST_F(MainMenuTest, ANormalLevelSetsItsKindAndLoadsWithoutATap) {
+  MainMenuController& mc = Enter();
+  LevelManager& lm = *LevelManager::Instance();
+  lm.IsSpecialLevel = true;
+  mc.PlayNormalLevel(6);  // key index 6 in the order in use
+  mc.PlayNormalLevel(2);
+  EXPECT_EQ(lm.levelIndex, 6) << "the second tap does nothing";
+  EXPECT_FALSE(lm.IsTournmentMode);
+  EXPECT_FALSE(lm.IsSpecialLevel);
+  EXPECT_FALSE(Shown(mc.Screens[0]));
+  Frames(1);
+  EXPECT_EQ(lm.SelectedLevel, MovementType::HaxMovement);
+  ASSERT_TRUE(StepUntil([] { return Active() == "_GamePlay"; }, 400));
+  EXPECT_FALSE(mc.TapToStartPanel) << "the menu is gone";
+}
+
+TEST_F(MainMenuTest, WonLevelsWearTheirCrownsAndCountFromTheFirstSlot) {
+  Pref::Level.Set(0, 1);
+  Pref::Level.Set(1, 1);
+  Pref::Level.Set(5, 1);
+  const int specialBefore = Pref::SpecialLevelWins.Get();
+  MainMenuController& mc = Enter();
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(mc.Crowns2[i]->sprite, (i == 0 || i == 1 || i == 5) ? mc.OnCrown : mc.OffCrown) << i;
+  EXPECT_EQ(mc.openLevels, 2) << "the won slots before the first unwon one";
+  EXPECT_EQ(mc.Maps2[9]->sprite, mc.OpenMaps[9]) << "every level is playable";
+  EXPECT_EQ(Pref::SpecialLevelWins.Get(), specialBefore + 1);
+  EXPECT_EQ(Pref::StartShowingAds.Get(), 1);
+}
+
+TEST_F(MainMenuTest, XpLabelsFollowTheLevelRule) {
+  MainMenuController& mc = Enter();
+  const struct {
+    int xp;
+    const char* level;
+    const char* detail;
+  } cases[] = {{0, "0", "0/50"},      {49, "0", "49/50"},     {50, "1", "0/50"},     {500, "10", "0/50"},
+               {501, "10", "1/100"},  {730, "12", "30/100"},  {1500, "20", "0/100"}, {1501, "20", "1/150"},
+               {1650, "21", "0/150"}, {1799, "21", "149/150"}};
+  for (const auto& c : cases) {
+    mc.SetXp(c.xp);
+    EXPECT_EQ(mc.XPlevelText->text, c.level) << c.xp;
+    EXPECT_EQ(mc.XpDetailText->text, c.detail) << c.xp;
+  }
+}
+
+TEST_F(MainMenuTest, TheNameIsStoredTrimmedAndShownEscaped) {
+  MainMenuController& mc = Enter();
+  EXPECT_EQ(mc.UserNameInputText->text(), "YOU");
+  const struct {
+    const char* typed;
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"  <b>Ann</b> ", "<b>Ann</b>", "<b>Ann</b>"},
+               {"Abcdefghijklmnopqrstu", "Abcdefghijklmnop", "Abcdefghijklmnop"},
+               {"   ", "", "YOU"},
+               {"Zoë Öberg", "Zoë Öberg", "Zoë Öberg"}};
+  for (const auto& c : cases) {
+    mc.SetUserName(c.typed);
+    EXPECT_EQ(Pref::UserName.Get(), c.stored) << c.typed;
+    EXPECT_EQ(mc.UserNameInputText->text(), c.shown) << c.typed;
+  }
+  // The greeting's rich text shows the name's every character, markup included, after its one sprite.
+  for (const char* name : {"<b>x</b>", "<size=9>Z", "a<size=90>b"}) {
+    mc.SetUserName(name);
+    int glyphs = 0, sprites = 0;
+    for (const ui::TextItem& item : ui::RichText::Parse(mc.UserNameGreeting->text, {}))
+      (item.kind == ui::TextItemKind::Sprite ? sprites : glyphs) += 1;
+    EXPECT_EQ(sprites, 1) << name;
+    EXPECT_EQ(glyphs, 1 + static_cast<int>(std::string(name).size())) << name;
+  }
+}
+
+}  // namespace
+}  // namespace wobble
