@@ -38,6 +38,17 @@ ui::Image* Panel(SceneObject* o, Color color, const char* sprite) {
   return img;
 }
 
+ui::Image* Picture(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
+                   ui::SpriteRef sprite, Color color) {
+  SceneObject* o = Node(parent, name, preset, position, size);
+  auto* img = o->AddComponent<ui::Image>();
+  img->sprite = std::move(sprite);
+  img->color = color;
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
 ui::Label* Text(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
                 std::string text, float fontSize, Color color) {
   SceneObject* o = Node(parent, name, preset, position, size);

@@ -34,6 +34,9 @@ SceneObject* Node(SceneObject* parent, const char* name, ui::AnchorPreset preset
 // A full-screen child of the canvas, inactive unless asked.
 SceneObject* Screen(SceneObject* canvas, const char* name, bool active = false);
 ui::Image* Panel(SceneObject* o, Color color, const char* sprite = "panel");
+// A picture that keeps its aspect and lets presses through to what is under it.
+ui::Image* Picture(SceneObject* parent, const char* name, ui::AnchorPreset preset, Vec2 position, Vec2 size,
+                   ui::SpriteRef sprite, Color color);
 ui::Label* Text(SceneObject* parent, const char* name, ui::AnchorPreset preset, Vec2 position, Vec2 size,
                 std::string text, float fontSize, Color color = kInk);
 ui::Button* ButtonNode(SceneObject* parent, const char* name, ui::AnchorPreset preset, Vec2 position,

@@ -35,17 +35,6 @@ std::function<void()> Call(Self self, void (MainMenuController::*method)()) {
   };
 }
 
-ui::Image* Picture(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 at, Vec2 size,
-                   ui::SpriteRef sprite, Color color) {
-  SceneObject* o = Node(parent, name, preset, at, size);
-  auto* img = o->AddComponent<ui::Image>();
-  img->sprite = std::move(sprite);
-  img->color = color;
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
 // A counter pill: an icon and a number.
 ui::Label* Counter(SceneObject* parent, const char* name, Vec2 at, ui::SpriteRef icon) {
   SceneObject* pill = Node(parent, name, AnchorPreset::TopRight, at, {260, 90});

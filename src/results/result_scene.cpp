@@ -191,17 +191,6 @@ ui::SpriteRef CoinSprite() {
 }
 const Color kDim{0.35f, 0.33f, 0.45f, 1};
 
-ui::Image* Picture(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 at, Vec2 size,
-                   ui::SpriteRef sprite, Color color) {
-  SceneObject* o = Node(parent, name, preset, at, size);
-  auto* img = o->AddComponent<ui::Image>();
-  img->sprite = std::move(sprite);
-  img->color = color;
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
 ui::Label* Outlined(ui::Label* l, float width = 6) {
   l->outlineWidth = width;
   l->outlineColor = kInk;
