@@ -220,20 +220,10 @@ void MainMenuController::PlayNormalLevel(int levelIndex) {
 
 void MainMenuController::QuickPlayClicked() {
   PlayButtonClicked();
-  if (LevelSelected || IsStartingTournment) return;
-  PlayClick();
-  LevelSelected = true;
-  LevelManager* lm = LevelManager::Instance();
-  if (lm) {
-    lm->IsTournmentMode = false;
-    lm->IsSpecialLevel = false;
-    lm->LevelContinued = false;
-    const int slots = std::min(static_cast<int>(lm->_SelectedLevelSequence.size()), lm->_TotalLevels);
-    lm->levelIndex = slots > 0 ? std::min(openLevels, slots - 1) : 0;
-    if (const int* id = At(lm->_SelectedLevelSequence, lm->levelIndex))
-      if (auto kind = MenuRules::RoundKindOfKeyIndex(*id)) lm->SelectedLevel = *kind;
-  }
-  ChangeScene("_GamePlay");
+  // The first level not won yet, as its map slot would start it.
+  const LevelManager* lm = LevelManager::Instance();
+  const int slots = lm ? std::min(static_cast<int>(lm->_SelectedLevelSequence.size()), lm->_TotalLevels) : 0;
+  PlayNormalLevel(slots > 0 ? std::min(openLevels, slots - 1) : 0);
 }
 
 void MainMenuController::ShowAditionalBtnsLater() {

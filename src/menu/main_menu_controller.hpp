@@ -106,7 +106,7 @@ class MainMenuController : public Component,
   void UI_OnRpBtn();
   void DailyRewardClicked();
   void ShopClicked();  // ours: the shop side button
-  // Ours: the hub's PLAY button, the first level not yet won at once through the overlay (no gathering).
+  // Ours: the hub's PLAY button, the first level not won yet, started as its map slot starts it.
   void QuickPlayClicked();
   void SetUserName(const std::string& name);
   void SoundToggle();

@@ -77,9 +77,9 @@ TEST_F(SceneFlowTest, TheOverlayCoversEveryChangeUntilTheNextSceneIsIn) {
   ASSERT_TRUE(StepUntil([&] { return Active() == "_Tutorial"; }, 600));
   Frames(60);
   TransitionCanvas& tc = *TransitionCanvas::Instance();
-  // The tutorial's own ways out are its tests'; here the overlay's change to the menu, then the menu's play.
+  // The tutorial's and the menu's own ways out are their tests'; here the overlay's changes.
   const std::pair<std::function<void()>, const char*> changes[] = {
-      {[] { ChangeScene("_MainMenu"); }, "_MainMenu"}, {[] { Press("PLAY"); }, "_GamePlay"}};
+      {[] { ChangeScene("_MainMenu"); }, "_MainMenu"}, {[] { ChangeScene("_GamePlay"); }, "_GamePlay"}};
   for (const auto& [change, next] : changes) {
     SCOPED_TRACE(next);
     const std::string from = Active();
