@@ -186,12 +186,6 @@ void MainMenuController::Start2() {
   Pref::SpecialLevelWins.Add(1);
   ProbsSetActive(Pref::SelectedSkin.Get());
   SetVariableButtons();
-  // Every level is playable; the crowns keep marking the won ones.
-  for (int i = 0; i < n; ++i) {
-    const int* id = At(order, i);
-    if (!id) break;
-    if (const ui::SpriteRef* s = At(OpenMaps, *id)) SetSprite(*At(Maps2, i), *s);
-  }
   if (MenuVariableButtons.size() > 1) Show(MenuVariableButtons[1], false);
   SetUserName(Pref::UserName.Get());
   SetSideButtonSprite(0);

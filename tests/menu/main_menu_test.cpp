@@ -148,7 +148,9 @@ TEST_F(MainMenuTest, WonLevelsWearTheirCrownsAndCountFromTheFirstSlot) {
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(mc.Crowns2[i]->sprite, (i == 0 || i == 1 || i == 5) ? mc.OnCrown : mc.OffCrown) << i;
   EXPECT_EQ(mc.openLevels, 2) << "the won slots before the first unwon one";
-  EXPECT_EQ(mc.Maps2[9]->sprite, mc.OpenMaps[9]) << "every level is playable";
+  // Won slots and the first unwon one show their open picture, the rest the locked one.
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(mc.Maps2[i]->sprite, (i <= 2 || i == 5) ? mc.OpenMaps[i] : mc.OffMaps[i]) << i;
   EXPECT_EQ(Pref::SpecialLevelWins.Get(), specialBefore + 1);
   EXPECT_EQ(Pref::StartShowingAds.Get(), 1);
 }
