@@ -38,8 +38,7 @@ void Sound(const VelkController* v, ClipPtr SoundManager::*clip, float volume) {
 }
 
 void Heavy(const VelkController* v) {
-  if (v && v->useControls)
-    if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+  if (v && v->useControls) HeavyVibration();
 }
 
 void Medium(const VelkController* v) {

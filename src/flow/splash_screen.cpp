@@ -61,7 +61,7 @@ Routine SplashScreen::Loading() {
 void TutorialLoading::ToMenu() {
   AnalyticsSink::Current().DesignEvent("Tutorial : ClaimReward");
   Pref::Dance.Set(1, 1);
-  if (SoundManager* s = SoundManager::Instance()) s->PlayClick();
+  PlayButtonClick();
   StartCoroutine(LoadMenu());
 }
 

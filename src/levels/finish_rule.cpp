@@ -28,7 +28,7 @@ bool RunPlayerFinishRule(const Transform& finalLine) {
     return false;
   }
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(s->QualifySmoke, 0.6f, false);
-  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+  HeavyVibration();
 
   // The records of those who did not make it, up to the number of seats.
   std::vector<PlayerInfo*> outOfSeats;

@@ -267,7 +267,7 @@ void TutorialLevel::RewardDance() {
 
 void TutorialLevel::RewardDelay() {
   Play(&SoundManager::Confetti);
-  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+  HeavyVibration();
 }
 
 void TutorialLevel::ToMenu() {

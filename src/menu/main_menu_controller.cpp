@@ -37,9 +37,6 @@ constexpr const char* kFailedVideoLine = "\n\n\nFailed callbak here\n\n\n";
 constexpr int kRevealScreen = 3;
 constexpr int kShopScreen = 4;
 
-void PlayClick() {
-  if (SoundManager* s = SoundManager::Instance()) s->PlayClick();
-}
 void Show(const Ref<SceneObject>& o, bool shown) {
   if (o) o->SetActive(shown);
 }
@@ -200,7 +197,7 @@ void MainMenuController::HideScreensForRound() {
 
 void MainMenuController::PlayNormalLevel(int levelIndex) {
   if (LevelSelected) return;
-  PlayClick();
+  PlayButtonClick();
   if (IsStartingTournment) return;
   LevelSelected = true;
   if (LevelManager* lm = LevelManager::Instance()) {
@@ -256,7 +253,7 @@ void MainMenuController::UpdateCrowns() {
 }
 
 void MainMenuController::TournamentPlayClicked(int Continued) {
-  PlayClick();
+  PlayButtonClick();
   if (IsStartingTournment) return;
   Logger::Info("menu: crowns " + std::to_string(Pref::TotalCrowns.Get()));
   Pref::IsBattelRoyleOn.Set(1);
@@ -390,7 +387,7 @@ void MainMenuController::LevelClicked() {
 
 void MainMenuController::GoToGamePlay() {
   IsLoadGamePlay = true;
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::PlayTutorialLevel() {
@@ -409,7 +406,7 @@ Routine MainMenuController::TutorialLoad() {
 
 void MainMenuController::SkipToNextLevelVideoClicked() {
   if (!TakeVideo()) return;
-  PlayClick();
+  PlayButtonClick();
   Time::SetTimeScale(0);
   AdsManager::Instance()->ShowRewardedAd([self = Ref<MainMenuController>(this)](bool earned) {
     Time::SetTimeScale(1);
@@ -426,7 +423,7 @@ void MainMenuController::SkipToNextLevelVideoClicked() {
 
 void MainMenuController::GetCrownVideoClicked() {
   if (!TakeVideo()) return;
-  PlayClick();
+  PlayButtonClick();
   AdsManager::Instance()->ShowRewardedAd([self = Ref<MainMenuController>(this)](bool earned) {
     LogVideo(earned);
     if (!earned || !self) return;
@@ -438,7 +435,7 @@ void MainMenuController::GetCrownVideoClicked() {
 
 void MainMenuController::BattelRoyleUnLockVideoClicked() {
   if (!TakeVideo()) return;
-  PlayClick();
+  PlayButtonClick();
   AdsManager::Instance()->ShowRewardedAd([self = Ref<MainMenuController>(this)](bool earned) {
     LogVideo(earned);
     if (!earned || !self) return;
@@ -517,17 +514,17 @@ void MainMenuController::SetVariableButtons() {
 
 void MainMenuController::UI_OnRpBtn() {
   if (OnPassTrackOpened) OnPassTrackOpened();
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::DailyRewardClicked() {
   if (OnDailyRewardOpened) OnDailyRewardOpened();
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::ShopClicked() {
   if (OnShopOpened) OnShopOpened();
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::SetUserName(const std::string& name) {
@@ -544,7 +541,7 @@ void MainMenuController::SoundToggle() {
     SetSprite(SoundOnOffImage, SoundOffSprite);
     Pref::SoundOn.Set(2);
   } else {
-    PlayClick();
+    PlayButtonClick();
     SetSprite(SoundOnOffImage, SoundOnSprite);
     Pref::SoundOn.Set(1);
   }
@@ -554,9 +551,9 @@ void MainMenuController::SoundToggle() {
 void MainMenuController::VibrationToggle() {
   const int on = 1 - Pref::IsVibrationOn.Get();
   Pref::IsVibrationOn.Set(on);
-  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+  HeavyVibration();
   SetSprite(VibrationOnOffImage, on != 0 ? VibrationOnSprite : VibrationOffSprite);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::UI_M_OnOpenGameLink() {
@@ -565,21 +562,21 @@ void MainMenuController::UI_M_OnOpenGameLink() {
     secondary->CustomEvent("MoregamesLink", link, 0);
   if (Analytics::Instance()) AnalyticsSink::Current().DesignEvent("MoreGames");
   OpenOutsideLink(link);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::UI_M_OnOpenPrivacyLink() {
   OpenOutsideLink(Settings::Get().privacyPolicyLink);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::UI_M_OnOpenTermsOfUseLink() {
   OpenOutsideLink(Settings::Get().termsOfUseLink);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::Ui_ButtonClicked() {
-  PlayClick();
+  PlayButtonClick();
 }
 
 void MainMenuController::PlayButtonClicked() {

@@ -51,12 +51,6 @@ constexpr int kPlayerBadStand = 3;
 constexpr int kPlayerPlacedStand = 4;
 constexpr const char* kFailedVideoLine = "\n\n\nFailed callbak here\n\n\n";
 
-void PlayClick() {
-  if (SoundManager* s = SoundManager::Instance()) s->PlayClick();
-}
-void Heavy() {
-  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
-}
 void PlayConfetti() {
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(s->Confetti, 0.3f);
 }
@@ -207,7 +201,7 @@ void ResultManager::RaiseStand(int stand, bool vibrate) {
   Tween rise = DOLocalMoveY(parent, parent->localPosition().y + kStandRise, kStandRiseSeconds);
   rise.OnComplete([card, vibrate] {
     ShowTags(card.get(), true);
-    if (vibrate) Heavy();
+    if (vibrate) HeavyVibration();
   });
 }
 
@@ -446,7 +440,7 @@ Routine ResultManager::Wheel() {
         .SetEase(Ease::InOutSine)
         .OnComplete([] {
           if (SoundManager* s = SoundManager::Instance()) s->PlayFX(s->SpinWheelStop, 0.6f);
-          Heavy();
+          HeavyVibration();
         });
   co_await WaitForSeconds(2.5f);
   if (isRewardReceived) co_return;
@@ -462,7 +456,7 @@ Routine ResultManager::Wheel() {
   for (const auto& c : Confettis)
     if (c) c->SetActive(true);
   PlayConfetti();
-  Heavy();
+  HeavyVibration();
   SetText(SpinRewardCoinsText, std::to_string(AditionalRewardCoins + levelCoinsCount));
   ShowScreen(SpinWheelScreen, false);
   ShowScreen(RewardScreen, true);
@@ -503,7 +497,7 @@ void ResultManager::StoreEarnings() {
 // ---------------------------------------------------------------- reward buttons
 
 void ResultManager::SpinClicked() {
-  PlayClick();
+  PlayButtonClick();
   if (isSpinClicked) return;
   isSpinClicked = true;
   if (SpinBtn)
@@ -520,7 +514,7 @@ void ResultManager::RewardedVideoClicked() {
   ads->ShowRewardedAd([self](bool ok) {
     if (ResultManager* rm = self.get()) rm->OnVideoResult(ok);
   });
-  PlayClick();
+  PlayButtonClick();
 }
 
 // The prize's video was asked for and may still answer: declining now would lose a reward being watched.
@@ -547,7 +541,7 @@ void ResultManager::OnVideoResult(bool ok) {
   ShowScreen(RewardScreen, false);
   ShowScreen(ResultStatsScreen, true);
   PlayConfetti();
-  Heavy();
+  HeavyVibration();
 }
 
 void ResultManager::SkipRewardClicked() {
@@ -555,7 +549,7 @@ void ResultManager::SkipRewardClicked() {
   isRewardReceived = true;
   ShowScreen(RewardScreen, false);
   ShowScreen(ResultStatsScreen, true);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void ResultManager::RewardSkipClicked() {
@@ -563,15 +557,15 @@ void ResultManager::RewardSkipClicked() {
   ShowScreen(RewardScreen, false);
   ShowScreen(ResultStatsScreen, true);
   PlayConfetti();
-  Heavy();
-  PlayClick();
+  HeavyVibration();
+  PlayButtonClick();
 }
 
 void ResultManager::ZeroRewardContinueClicked() {
   isRewardReceived = true;
   ShowScreen(SpinWheelScreen, false);
   ShowScreen(ResultStatsScreen, true);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void ResultManager::CollectReward() {
@@ -585,7 +579,7 @@ void ResultManager::CollectReward() {
     SetXp(Pref::TotalXp.Get());
     SetText(CoinsText, std::to_string(Pref::TotalCoins.Get()));
   }
-  PlayClick();
+  PlayButtonClick();
 }
 
 void ResultManager::SetXp(int xp) {
@@ -602,7 +596,7 @@ bool ResultManager::BeginOnward(const Ref<SceneObject>& button) {
   leaving_ = true;
   CollectReward();
   Time::SetTimeScale(1);
-  PlayClick();
+  PlayButtonClick();
   return true;
 }
 

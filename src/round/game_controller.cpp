@@ -45,14 +45,6 @@ void SetActive(const Ref<SceneObject>& o, bool active) {
   if (o) o->SetActive(active);
 }
 
-void PlayClick() {
-  if (SoundManager* s = SoundManager::Instance()) s->PlayClick();
-}
-
-void Heavy() {
-  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
-}
-
 void SetLabelAlpha(ui::WorldLabel* label, float a) {
   if (label) label->color.a = a;
 }
@@ -338,7 +330,7 @@ void GameController::StopLevelInstructionAnim() {
   if (UIController* ui = UIController::Instance())
     if (ui->LevelInstructionScreen)
       if (auto* anim = ui->LevelInstructionScreen->GetComponent<Animator>()) anim->SetEnabled(false);
-  PlayClick();
+  PlayButtonClick();
 }
 
 // ---------------------------------------------------------------- count-in and play
@@ -448,7 +440,7 @@ void GameController::DoGameWin() {
   Time::SetTargetFrameRate(30);
   SendAnalytics(ProgressionStatus::Complete);
   IsGameStarted = false;
-  Heavy();
+  HeavyVibration();
   if (SoundManager* s = SoundManager::Instance()) {
     s->StopBGM();
     s->PlayRandomMenuMusic();
@@ -477,7 +469,7 @@ void GameController::DoGameOver() {
     s->StopBGM();
     s->PlayRandomMenuMusic();
   }
-  Heavy();
+  HeavyVibration();
   if (SoundManager* s = SoundManager::Instance()) s->PlayFX(s->LostSound, 0.6f, false);
   UIController* ui = UIController::Instance();
   if (ui) SetActive(ui->GamePlayScreen, false);
@@ -555,7 +547,7 @@ void GameController::GameOverSkipVideoClicked() {
 
 void GameController::GameOverMissClicked() {
   GameOverMissed = true;
-  PlayClick();
+  PlayButtonClick();
 }
 
 // The pause screen holds game time still while it is up.
@@ -563,14 +555,14 @@ void GameController::GamePause() {
   if (UIController* ui = UIController::Instance()) SetActive(ui->PauseScreen, true);
   paused_ = true;
   Time::SetTimeScale(0);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void GameController::GameResume() {
   paused_ = false;
   Time::SetTimeScale(1);
   if (UIController* ui = UIController::Instance()) SetActive(ui->PauseScreen, false);
-  PlayClick();
+  PlayButtonClick();
 }
 
 void GameController::SpawnSmoke(Transform* spawnPoint) {

@@ -135,7 +135,7 @@ void UIController::SoundToggle() {
 void UIController::VibrationToggle() {
   const int now = 1 - Pref::IsVibrationOn.Get();
   Pref::IsVibrationOn.Set(now);
-  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+  HeavyVibration();
   SetSprite(VibrationOnOffImage, now == 1 ? VibrationOnSprite : VibrationOffSprite);
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayClick();
 }

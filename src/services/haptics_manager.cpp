@@ -38,4 +38,8 @@ void HapticsManager::DoHaptics_Heavy() {
 
 WOBBLE_REGISTER_COMPONENT(HapticsManager)
 
+void HeavyVibration() {
+  if (HapticsManager* h = HapticsManager::instance()) h->DoHaptics_Heavy();
+}
+
 }  // namespace wobble

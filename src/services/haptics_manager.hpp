@@ -23,4 +23,7 @@ class HapticsManager : public Component, public ProcessSingleton<HapticsManager>
   void Vibrate(int milliseconds) const;
 };
 
+// The heavy vibration, when the haptics service is up.
+void HeavyVibration();
+
 }  // namespace wobble

@@ -145,6 +145,10 @@ void SoundManager::PlayClick() {
   PlayFX(ButtonClick, kClickVolume);
 }
 
+void PlayButtonClick() {
+  if (SoundManager* s = SoundManager::Instance()) s->PlayClick();
+}
+
 WOBBLE_REGISTER_COMPONENT(SoundManager, WOBBLE_FIELD(FXSource), WOBBLE_FIELD(LoopSource),
                           WOBBLE_FIELD(BGMSource));
 

@@ -56,4 +56,7 @@ class SoundManager : public Component, public ProcessSingleton<SoundManager> {
   void PlayRandom(const std::vector<ClipPtr>& clips, const char* listName);
 };
 
+// The button click, when the sound service is up (it is not in some tests and tools).
+void PlayButtonClick();
+
 }  // namespace wobble

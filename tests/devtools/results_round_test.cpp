@@ -50,8 +50,9 @@ TEST_P(ResultsRoundTest, TheReportedPayIsTheTablesForTheOutcome) {
   EXPECT_EQ(r.wheelSegment, c.segment.value_or(-1));
   EXPECT_EQ(r.earnedXp, c.xp);
   EXPECT_EQ(r.earnedCoins, c.coins);
-  EXPECT_EQ(r.xp, Pref::TotalXp.Get());
-  EXPECT_EQ(r.coins, Pref::TotalCoins.Get());
+  // A fresh store: what it holds now is this visit's pay.
+  EXPECT_EQ(Pref::TotalXp.Get(), c.xp);
+  EXPECT_EQ(Pref::TotalCoins.Get(), c.coins);
   EXPECT_EQ(r.crowns, r.result == std::string("win") ? 1 : 0) << "a first completion earns a crown";
   EXPECT_EQ(SceneManager::GetActiveScene().name(), c.nextScene);
   const nlohmann::json j = nlohmann::json::parse(r.Json());
