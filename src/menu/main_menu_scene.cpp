@@ -232,7 +232,7 @@ void BuildHome(MainMenuController& mc, SceneObject* canvas, const Self& self) {
   // The next level at once, for a player who does not pick one.
   ButtonNode(side, "PLAY", AnchorPreset::Top, {0, -250}, {380, 130}, kGreen, "PLAY", [self] {
     if (self) self->QuickPlayClicked();
-  });
+  })->focusFirst = true;
   mc.UnlockNextLevelBtn =
       VideoButton(side, "UnlockNextLevelBtn", AnchorPreset::Top, {0, -410}, {380, 110}, kBlue, "UNLOCK NEXT",
                   Call(self, &MainMenuController::SkipToNextLevelVideoClicked))

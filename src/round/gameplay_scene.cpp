@@ -81,9 +81,11 @@ void BuildHud(UIController& ui) {
   ui.TeamHolder = CounterPanel(ui.GamePlayScreen, "TeamHolder", ui.TeamResultCountText, kBlue);
   ui._ClockText =
       Text(ui.TeamHolder, "Clock", AnchorPreset::Bottom, {0, -50}, {300, 70}, "3:00", 44, {1, 1, 1, 1});
-  IconButton(ui.GamePlayScreen, "Pause", AnchorPreset::TopLeft, {40, -40}, 130, "pause", [] {
+  auto* pause = IconButton(ui.GamePlayScreen, "Pause", AnchorPreset::TopLeft, {40, -40}, 130, "pause", [] {
     if (GameController* gc = Controller()) gc->GamePause();
   });
+  // The arrows and the controller steer the character while the round runs: the focus stays off it.
+  pause->gameObject()->GetComponentInParent<ui::Button>()->navigable = false;
   // The stick on the left, Jump, Grab and Dive on the right, the camera drag on the rest.
   Input::touchControls().SetEnabled(true);
   Node(ui.GamePlayScreen, "TouchControls", AnchorPreset::Stretch, {0, 0}, {0, 0})

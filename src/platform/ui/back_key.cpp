@@ -38,12 +38,6 @@ State& S() {
   return s;
 }
 
-bool EditingText() {
-  SceneObject* selected = EventSystem::selected();
-  const TextField* field = selected ? selected->GetComponent<TextField>() : nullptr;
-  return field && field->isFocused();
-}
-
 void Listen() {
   State& s = S();
   if (s.listening) return;
@@ -121,7 +115,7 @@ void RemoveHandler(int id) {
 }
 
 bool Press() {
-  if (EditingText()) return false;
+  if (TextField::AnyEditing()) return false;
   if (BackPanel* top = TopPanel()) {
     top->Back();
     return true;

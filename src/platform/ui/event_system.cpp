@@ -9,6 +9,7 @@
 #include "platform/scene/component.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/navigation.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace wobble::ui {
@@ -95,6 +96,7 @@ void Down(PointerEventData& p, Vec2 position) {
   p.eligibleForClick = true;
   p.dragging = false;
   p.useDragThreshold = true;
+  Navigation::Clear();  // a press is not a key: the focus frame would only be in the way
   SceneObject* target = EventSystem::Raycast(position);
   UpdateEnter(p, target);
   // A press elsewhere ends the selection (a text field's editing) unless the new element selects itself.
@@ -332,6 +334,7 @@ void EventSystem::SetDragThreshold(float pixels) {
 
 void EventSystem::EnsureListening() {
   if (S().listener == 0) S().listener = EventPump::Subscribe(OnSdlEvent, 20);
+  Navigation::EnsureListening();
 }
 
 void EventSystem::Reset() {
@@ -339,6 +342,7 @@ void EventSystem::Reset() {
   s.pointers.clear();
   s.fingers.clear();
   s.selected = nullptr;
+  Navigation::Clear();
 }
 
 }  // namespace wobble::ui

@@ -6,6 +6,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/navigation.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_fields.hpp"
 
@@ -51,8 +52,15 @@ bool Selectable::IsInteractable() const {
 Color Selectable::TargetTint() const {
   if (!IsInteractable()) return disabledColor;
   if (isPressed()) return pressedColor;
+  if (Navigation::Shows(gameObject())) return focusedColor;
   if (inside_ && !down_) return highlightedColor;
   return normalColor;
+}
+
+float Selectable::TargetScale() const {
+  if (scaleOnPress && isPressed()) return pressedScale;
+  if (Navigation::Shows(gameObject()) && IsInteractable()) return focusedScale;
+  return 1.0f;
 }
 
 void Selectable::SnapVisuals() {

@@ -27,6 +27,12 @@ class Selectable : public Component,
   Color disabledColor{0.75f, 0.75f, 0.75f, 0.55f};
   float pressedScale = 0.92f;
   float fadeDuration = 0.08f;  // seconds of unscaled time
+  // Keyboard and controller focus (see navigation.hpp): whether the focus may land here, whether it lands
+  // here first, and how the focused element looks.
+  bool navigable = true;
+  bool focusFirst = false;
+  Color focusedColor{1, 0.9f, 0.45f, 1};
+  float focusedScale = 1.08f;
 
   void Awake() override;
   void OnEnable() override;
@@ -49,7 +55,7 @@ class Selectable : public Component,
 
  private:
   Color TargetTint() const;
-  float TargetScale() const { return scaleOnPress && isPressed() ? pressedScale : 1.0f; }
+  float TargetScale() const;
 
   bool down_ = false;
   bool inside_ = false;

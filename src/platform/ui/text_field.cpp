@@ -72,6 +72,12 @@ void TextField::Changed(bool notify) {
   if (notify) onValueChanged.Invoke(text_);
 }
 
+bool TextField::AnyEditing() {
+  SceneObject* selected = EventSystem::selected();
+  const TextField* field = selected ? selected->GetComponent<TextField>() : nullptr;
+  return field && field->isFocused();
+}
+
 void TextField::ActivateInputField() {
   if (!IsInteractable()) return;
   EventSystem::SetSelected(gameObject());

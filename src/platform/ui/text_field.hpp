@@ -36,6 +36,8 @@ class TextField : public Selectable,
   void SetTextWithoutNotify(std::string_view text);
 
   bool isFocused() const { return focused_; }
+  // True while the selected element is a field being edited (it takes the keys then).
+  static bool AnyEditing();
   void ActivateInputField();
   void DeactivateInputField();
   int caretPosition() const { return caret_; }
