@@ -20,6 +20,9 @@
 //                      normal-win, normal-7th, normal-loss, tournament-final, tournament-out, "+spin")
 //   --kill-at-end      with --frames: the process kills itself (SIGKILL) after the last frame, as one killed
 //                      without warning would be (for tests of what is stored)
+//   --window WxH       the window's size in points (1280x720 unless given; also the headless screen)
+//   --safe-area L,T,R,B  screen pixels that a phone's notch and bars would cover (left, top, right,
+//                      bottom), to see the layouts keep out of them
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
@@ -46,6 +49,8 @@
 #include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/ui/safe_area.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "round/gameplay_scene.hpp"
 
 namespace {
@@ -69,6 +74,9 @@ struct Options {
   bool hasSeed = false;
   unsigned seed = 0;
   long long session = -1;  // rounds of a whole autoplayed session; -1 for none
+  int width = 1280, height = 720;
+  bool hasWindowSize = false;
+  wobble::ui::SafeInsets safeArea;
 };
 
 void Usage() {
@@ -76,7 +84,7 @@ void Usage() {
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
                "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n"
-               "              [--kill-at-end]\n");
+               "              [--kill-at-end] [--window WxH] [--safe-area L,T,R,B]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -93,6 +101,28 @@ bool ParseFraction(std::string_view text, float& out) {
   const std::string s(text);
   out = std::strtof(s.c_str(), &end);
   return end && *end == '\0' && out >= 0 && out <= 1;
+}
+
+// "1280x720": both sides 1..16384.
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const std::string s(text);
+  char x = 0;
+  char rest = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X'))
+    return false;
+  return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
+
+// "L,T,R,B": four pixel counts, 0..4096 each.
+bool ParseInsets(std::string_view text, wobble::ui::SafeInsets& out) {
+  const std::string s(text);
+  float l = 0, t = 0, r = 0, b = 0;
+  char rest = 0;
+  if (std::sscanf(s.c_str(), "%f,%f,%f,%f%c", &l, &t, &r, &b, &rest) != 4) return false;
+  for (float v : {l, t, r, b})
+    if (!(v >= 0 && v <= 4096)) return false;
+  out = {.left = l, .bottom = b, .right = r, .top = t};
+  return true;
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -147,6 +177,11 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--session") {
       if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 1000) return false;
       o.session = n;
+    } else if (a == "--window") {
+      if (!value(v) || !ParseSize(v, o.width, o.height)) return false;
+      o.hasWindowSize = true;
+    } else if (a == "--safe-area") {
+      if (!value(v) || !ParseInsets(v, o.safeArea)) return false;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--help" || a == "-h") {
@@ -170,6 +205,7 @@ int main(int argc, char** argv) {
   if (!opt.dataDir.empty()) wobble::Paths::SetUserDataDir(opt.dataDir);
   if (opt.hasSeed) wobble::Random::InitState(opt.seed);
   wobble::Settings::Get();  // read once, at start
+  wobble::ui::SafeArea::SetInsets(opt.safeArea);
 
   if (!opt.level.empty()) {
     wobble::PlayLevelDirectly(opt.level);
@@ -185,12 +221,13 @@ int main(int argc, char** argv) {
   // The window outlives the App, so that the App's last frame systems still have their context.
   std::unique_ptr<wobble::Window> window;
   if (!opt.headless) {
-    window = wobble::Window::Create({.vsync = !opt.stats});
+    window = wobble::Window::Create({.width = opt.width, .height = opt.height, .vsync = !opt.stats});
     if (!window) {
       wobble::Logger::Info("wobble: no window, running headless");
       opt.headless = true;
     }
   }
+  if (opt.headless && opt.hasWindowSize) wobble::ui::UiSystem::SetScreenSize({opt.width, opt.height});
   if (!opt.lab.empty()) {
     wobble::App app(wobble::AppOptions{.virtualClock = true});
     wobble::LabOptions lab{

@@ -7,12 +7,14 @@
 #include "flow/process_services.hpp"
 #include "flow/ui_kit.hpp"
 #include "menu/main_menu_controller.hpp"
+#include "menu/menu_rules.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/settings.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/safe_area.hpp"
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text_field.hpp"
 #include "services/outside_links.hpp"
@@ -186,7 +188,7 @@ SceneObject* BuildMap(MainMenuController& mc, SceneObject* home, const Self& sel
                                {0.8f, 0.8f, 0.86f, 1});
     const CatalogueEntry* e = Catalogue::ByKeyIndex(i);
     ui::Label* caption = Text(card, "Name", AnchorPreset::Bottom, {0, 8}, {176, 56},
-                              e ? std::string(e->displayName) : "?", 26, kInk);
+                              e ? MenuRules::MapCaption(e->displayName) : "?", 26, kInk);
     caption->autoSize = true;
     (used ? mc.Maps2 : mc.Maps).emplace_back(picture);
     (used ? mc.Crowns2 : mc.Crowns).emplace_back(crown);
@@ -306,12 +308,14 @@ void BuildMainMenuScene(Scene&) {
   SceneObject* canvas = SceneObject::Create("MenuCanvas");
   auto* c = canvas->AddComponent<ui::Canvas>();
   c->sortOrder = 10;
-  c->matchWidthOrHeight = 1;  // landscape phones differ in width: the height sets the scale
   Node(canvas, "Background", AnchorPreset::Stretch, {0, 0}, {0, 0})->AddComponent<ui::Image>()->color = {
       0.30f, 0.24f, 0.62f, 1};
-  BuildHome(*mc, canvas, self);
-  BuildTopBar(*mc, canvas, self);
-  BuildSideBars(*mc, canvas, self);
+  // The hub keeps out of a phone's notch and bars; the round panels' dimmers cover the whole screen.
+  SceneObject* safe = Node(canvas, "SafeArea", AnchorPreset::Stretch, {0, 0}, {0, 0});
+  safe->AddComponent<ui::SafeAreaPanel>();
+  BuildHome(*mc, safe, self);
+  BuildTopBar(*mc, safe, self);
+  BuildSideBars(*mc, safe, self);
   BuildRoundPanels(*mc, canvas, self);
   managerObject->SetActive(true);
 }

@@ -48,4 +48,11 @@ std::string ShownUserName(std::string_view stored) {
   return stored.empty() ? std::string(kDefaultUserName) : std::string(stored);
 }
 
+std::string MapCaption(std::string_view displayName) {
+  std::string out(displayName);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 }  // namespace wobble::MenuRules

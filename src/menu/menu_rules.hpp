@@ -1,6 +1,6 @@
 #pragma once
 // The menu's small rules, free of scene objects: the round kind of a map slot's level, the XP detail text
-// and the player's name as stored and as shown.
+// the player's name as stored and as shown, and the map's captions.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +27,10 @@ std::string XpDetailText(const XpLevel& level);
 std::string CleanUserName(std::string_view typed);
 // What the menu shows for a stored name: "YOU" when there is none.
 std::string ShownUserName(std::string_view stored);
+
+// A level's name as the map's cards show it: capitals, as every card and button of the menu reads
+// (ASCII letters only; the names are ASCII).
+std::string MapCaption(std::string_view displayName);
 
 }  // namespace MenuRules
 }  // namespace wobble

@@ -27,6 +27,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/safe_area.hpp"
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/touch_controls_view.hpp"
 #include "round/game_controller.hpp"
@@ -74,6 +75,7 @@ void BuildHud(UIController& ui) {
   // In-round HUD: counters at the top centre, pause at the top left, the grab icon and the head arrow.
   ui.GamePlayScreen = Screen(canvasObject, "GamePlayScreen");
   ui.GamePlayScreen->AddComponent<ui::CanvasGroup>()->alpha = 0;
+  ui.GamePlayScreen->AddComponent<ui::SafeAreaPanel>();  // the pause button and counters clear a notch
   ui.QualificationHolder =
       CounterPanel(ui.GamePlayScreen, "QualificationHolder", ui.QualificationResultCountText, kGreen);
   ui.EliminationHolder =

@@ -155,6 +155,19 @@ TEST_F(MainMenuTest, WonLevelsWearTheirCrownsAndCountFromTheFirstSlot) {
   EXPECT_EQ(Pref::StartShowingAds.Get(), 1);
 }
 
+TEST_F(MainMenuTest, EveryMapCaptionReadsInCapitalsWithNoWordCut) {
+  Enter();
+  for (int i = 0; i < 16; ++i) {
+    SceneObject* slot = Find("MapSlot" + std::to_string(i));
+    ASSERT_NE(slot, nullptr) << i;
+    auto* caption = slot->GetComponentInChildren<ui::Label>();
+    ASSERT_NE(caption, nullptr) << i;
+    EXPECT_EQ(caption->text, MenuRules::MapCaption(caption->text)) << caption->text;
+    caption->drawnFontSize();  // lays it out
+    EXPECT_FALSE(caption->layout().brokeWord) << caption->text;
+  }
+}
+
 TEST_F(MainMenuTest, XpLabelsFollowTheLevelRule) {
   MainMenuController& mc = Enter();
   const struct {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/safe_area.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "ui_fixture.hpp"
 
@@ -21,7 +22,7 @@ void ExpectRect(const Rect& actual, const Rect& expected, const char* what) {
   EXPECT_NEAR(actual.height, expected.height, 0.01f) << what;
 }
 
-TEST(UiCanvasScaleTest, BlendsWidthAndHeightRatiosByMatch) {
+TEST(UiCanvasScaleTest, MatchBlendsTheRatiosAndExpandFitsTheWholeReference) {
   const Vec2 ref(1920, 1080);
   EXPECT_FLOAT_EQ(ScaleFactorFor({1920, 1080}, ref, 0.5f), 1);
   EXPECT_NEAR(ScaleFactorFor({1280, 720}, ref, 0.5f), 2.0f / 3.0f, 1e-6);
@@ -29,6 +30,11 @@ TEST(UiCanvasScaleTest, BlendsWidthAndHeightRatiosByMatch) {
   EXPECT_NEAR(ScaleFactorFor({2560, 1080}, ref, 1.0f), 1.0f, 1e-6);
   EXPECT_NEAR(ScaleFactorFor({2560, 1080}, ref, 0.5f), std::sqrt(2560.0f / 1920.0f), 1e-6);
   EXPECT_FLOAT_EQ(ScaleFactorFor({0, 0}, ref, 0.5f), 1);  // no screen yet: no scaling
+  // Expand: the whole reference fits; the longer side of the screen gets the room left over.
+  EXPECT_FLOAT_EQ(ExpandScaleFor({2560, 1080}, ref), 1);        // 21:9: a wider canvas
+  EXPECT_FLOAT_EQ(ExpandScaleFor({1440, 1080}, ref), 0.75f);    // 4:3: a taller one
+  EXPECT_FLOAT_EQ(ExpandScaleFor({1280, 720}, ref), 2.0f / 3);  // 16:9 at any size: the reference
+  EXPECT_FLOAT_EQ(ExpandScaleFor({0, 0}, ref), 1);
 }
 
 // A stretched panel inset from the edges, a button in the top-right corner and a centred badge, laid out
@@ -58,8 +64,10 @@ TEST_P(UiAnchorTest, ElementsFollowTheEdgesTheyAreAnchoredTo) {
   badge->SetAnchoredPosition({5, 0});
 
   UiSystem::UpdateLayout();
-  const float s = ScaleFactorFor(screen, {1920, 1080}, 0.5f);
+  const float s = ExpandScaleFor(screen, {1920, 1080});
   EXPECT_NEAR(canvas->scaleFactor(), s, 1e-6);
+  EXPECT_GE(canvas->canvasSize().x, 1920 - 0.01f);
+  EXPECT_GE(canvas->canvasSize().y, 1080 - 0.01f);
   const Vec2 size = canvas->canvasSize();
   EXPECT_NEAR(size.x * s, screen.x, 0.01f);
   EXPECT_NEAR(size.y * s, screen.y, 0.01f);
@@ -77,7 +85,8 @@ TEST_P(UiAnchorTest, ElementsFollowTheEdgesTheyAreAnchoredTo) {
 
 INSTANTIATE_TEST_SUITE_P(UiScreens, UiAnchorTest,
                          ::testing::Values(ScreenCase{{1920, 1080}}, ScreenCase{{1280, 720}},
-                                           ScreenCase{{2560, 1080}}, ScreenCase{{1080, 1920}}),
+                                           ScreenCase{{2560, 1080}}, ScreenCase{{1440, 1080}},
+                                           ScreenCase{{1080, 1920}}),
                          [](const auto& info) {
                            return std::to_string(static_cast<int>(info.param.screen.x)) + "x" +
                                   std::to_string(static_cast<int>(info.param.screen.y));
@@ -99,7 +108,7 @@ TEST_F(UiTest, ResizingTheScreenKeepsAnchoredOffsetsAndMovesElements) {
 
   UiSystem::SetScreenSize({2560, 1080});
   app.Step(1.0f / 60);  // the layout pass runs with the frame
-  const float s = ScaleFactorFor({2560, 1080}, {1920, 1080}, 0.5f);
+  const float s = ExpandScaleFor({2560, 1080}, {1920, 1080});
   EXPECT_EQ(bottomLeft->anchoredPosition(), Vec2(50, 60));
   EXPECT_NEAR(bottomLeft->gameObject()->transform().position().x, 50 * s, 0.01f);
   EXPECT_NEAR(bottomLeft->gameObject()->transform().position().y, 60 * s, 0.01f);
@@ -175,6 +184,37 @@ TEST_F(UiTest, CanvasesDrawInSortOrderThenInTheOrderTheyCameUp) {
   EXPECT_EQ(Canvas::RootCanvases(), (std::vector<Canvas*>{b, a, c}));
   a->gameObject()->SetActive(false);
   EXPECT_EQ(Canvas::RootCanvases(), (std::vector<Canvas*>{b, c}));
+}
+
+TEST_F(UiTest, ASafeAreaPanelKeepsItsChildrenOutOfTheNotchAtAnyScale) {
+  struct Case {
+    Vec2 screen;
+    SafeInsets insets;
+  };
+  const Case cases[] = {{{2520, 1080}, {.left = 132, .bottom = 63, .right = 0, .top = 0}},
+                        {{1440, 1080}, {.left = 0, .bottom = 0, .right = 90, .top = 48}},
+                        {{1920, 1080}, {.left = -5, .bottom = std::nanf(""), .right = 0, .top = 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.x);
+    UiSystem::SetScreenSize(c.screen);
+    SafeArea::SetInsets(c.insets);
+    Canvas* canvas = MakeCanvas();
+    RectTransform* safe = EnsureRectTransform(*SceneObject::Create("Safe", &canvas->transform()));
+    safe->gameObject()->AddComponent<SafeAreaPanel>();
+    RectTransform* corner = EnsureRectTransform(*SceneObject::Create("Corner", &safe->transform()));
+    corner->SetAnchorPreset(AnchorPreset::BottomLeft);
+    corner->pivot = Vec2(0, 0);
+    corner->sizeDelta = Vec2(100, 100);
+    app.Step(1.0f / 60);
+    const SafeInsets i = SafeArea::Insets();  // what was kept of the insets asked for
+    EXPECT_GE(i.left, 0);
+    EXPECT_TRUE(std::isfinite(i.bottom) && i.bottom >= 0);
+    ExpectRect(safe->worldRect(),
+               {i.left, i.bottom, c.screen.x - i.left - i.right, c.screen.y - i.bottom - i.top}, "safe area");
+    EXPECT_NEAR(corner->worldRect().x, i.left, 0.01f);
+    EXPECT_NEAR(corner->worldRect().y, i.bottom, 0.01f);
+  }
+  SafeArea::SetInsets({});
 }
 
 }  // namespace

@@ -227,6 +227,15 @@ TEST_F(UiTextLayoutTest, ALongWordBreaksBetweenLetters) {
   EXPECT_GE(l.lines.size(), 3u);
   for (const auto& line : l.lines) EXPECT_LE(line.width, width + 0.01f);
   EXPECT_EQ(l.glyphs.size(), 12u);
+  EXPECT_TRUE(l.brokeWord);
+}
+
+TEST_F(UiTextLayoutTest, AHyphenedWordBreaksAfterAHyphen) {
+  const float width = Advance(U'a') * 7;
+  const TextLayout l = Lay("aaaa-aaaa", Rect{0, 0, width, 500});
+  ASSERT_EQ(l.lines.size(), 2u);
+  EXPECT_EQ(l.lines[0].end, 5) << "the first line ends with the hyphen";
+  EXPECT_FALSE(l.brokeWord);
 }
 
 TEST_F(UiTextLayoutTest, WithoutWrappingEverythingStaysOnOneLine) {
@@ -289,6 +298,19 @@ TEST_F(UiTextLayoutTest, LabelShrinksToFitWhenAutoSized) {
   EXPECT_GT(label->layout().contentSize.x, 300 * 0.9f);  // as big as fits, not smaller
   label->text = "Ok";
   EXPECT_EQ(label->drawnFontSize(), 60);
+}
+
+TEST_F(UiTextLayoutTest, AnAutoSizedLabelShrinksRatherThanCutAWord) {
+  Canvas* canvas = MakeCanvas();
+  RectTransform* rt = Element(canvas, "Label", {0, 0}, {176, 56});
+  auto* label = rt->gameObject()->AddComponent<Label>();
+  label->text = "SUPERCALIFRAGILISTIC";  // two lines of room, but one word
+  label->fontSize = 26;
+  label->autoSize = true;
+  label->minFontSize = 8;
+  EXPECT_LT(label->drawnFontSize(), 26);
+  EXPECT_FALSE(label->layout().brokeWord);
+  EXPECT_EQ(label->layout().lines.size(), 1u);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class WindowTest : public ::testing::Test {
     EXPECT_EQ(window->drawableHeight(), height);
     const Vec2 size(width, height);
     EXPECT_EQ(ui::UiSystem::ScreenSize(), size);
-    EXPECT_FLOAT_EQ(canvas->scaleFactor(), ui::ScaleFactorFor(size, canvas->referenceResolution, 0.5f));
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), ui::ExpandScaleFor(size, canvas->referenceResolution));
     EXPECT_FLOAT_EQ(canvas->canvasSize().x, width / canvas->scaleFactor());
     EXPECT_EQ(Input::screenSize(), size);
   }

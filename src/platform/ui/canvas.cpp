@@ -30,6 +30,11 @@ float ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
   return std::exp2(Math::LerpUnclamped(lw, lh, Math::Clamp01(match)));
 }
 
+float ExpandScaleFor(Vec2 screen, Vec2 reference) {
+  if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
 void Canvas::Awake() {
   EnsureRectTransform(*gameObject());
   UiSystem::EnsureRegistered();
@@ -58,6 +63,8 @@ float Canvas::scaleFactor() const {
   }
   if (scaleMode == CanvasScaleMode::ConstantPixelSize)
     return constantScaleFactor > 0 ? constantScaleFactor : 1;
+  if (scaleMode == CanvasScaleMode::Expand)
+    return ExpandScaleFor(UiSystem::ScreenSize(), referenceResolution);
   return ScaleFactorFor(UiSystem::ScreenSize(), referenceResolution, matchWidthOrHeight);
 }
 

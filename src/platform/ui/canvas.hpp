@@ -8,19 +8,24 @@
 
 namespace wobble::ui {
 
-enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+// Expand: the reference rectangle always fits whole, and the canvas grows along the screen's longer side
+// (a 21:9 phone gets a wider canvas, a 4:3 tablet a taller one), so a layout made at 16:9 never overlaps.
+// ScaleWithScreenSize blends the width and height ratios by match.
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
 // The scale of a canvas on a screen: the width and height ratios blended in log space by match (0 follows
 // the width, 1 the height, 0.5 the geometric mean of both).
 float ScaleFactorFor(Vec2 screen, Vec2 reference, float match);
+// The larger scale at which the whole reference still fits the screen.
+float ExpandScaleFor(Vec2 screen, Vec2 reference);
 
 class Canvas : public Component {
  public:
   int sortOrder = 0;
-  CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
   Vec2 referenceResolution{1920, 1080};
-  float matchWidthOrHeight = 0.5f;
-  float constantScaleFactor = 1;  // ConstantPixelSize
+  float matchWidthOrHeight = 0.5f;  // ScaleWithScreenSize
+  float constantScaleFactor = 1;    // ConstantPixelSize
 
   void Awake() override;
   void OnEnable() override;

@@ -225,8 +225,9 @@ void Label::Refresh() {
   items_ = RichText::Parse(text, style, richText);
   layout_ = LayoutText(items_, options);
   scale_ = 1;
+  // Shrinking beats cutting a word in two.
   auto fits = [&](const TextLayout& l) {
-    return l.contentSize.y <= options.rect.height + 0.01f &&
+    return !l.brokeWord && l.contentSize.y <= options.rect.height + 0.01f &&
            (wrap || l.contentSize.x <= options.rect.width + 0.01f);
   };
   if (autoSize && fontSize > 0 && !fits(layout_)) {

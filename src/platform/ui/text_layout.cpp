@@ -77,6 +77,7 @@ TextLayout LayoutText(const std::vector<TextItem>& items, const TextLayoutOption
     const bool overflows = options.wrap && !m[i].space && i > first && width + m[i].width > maxWidth + 0.01f;
     if (overflows) {
       const int cut = lastBreak > first ? lastBreak : i;
+      out.brokeWord = out.brokeWord || cut == i;
       spans.push_back({first, cut});
       first = cut;
       width = 0;
@@ -84,7 +85,8 @@ TextLayout LayoutText(const std::vector<TextItem>& items, const TextLayoutOption
       lastBreak = -1;
     }
     width += m[i].width;
-    if (m[i].space) lastBreak = i + 1;
+    // A line may start after a space or after a hyphen inside a word.
+    if (m[i].space || (items[i].kind == TextItemKind::Glyph && items[i].codepoint == U'-')) lastBreak = i + 1;
   }
   spans.push_back({first, n});
 

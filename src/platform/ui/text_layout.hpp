@@ -63,6 +63,7 @@ struct TextLayout {
   // The pen before item i (x, baseline) for i in [0, items]; the last is the end of the text.
   std::vector<Vec2> caret;
   std::vector<int> caretLine;
+  bool brokeWord = false;  // a word too long for its line was cut where it overflowed
 };
 
 // The height a sprite takes on a line of text of that size: the font's ascent to descent.
