@@ -14,7 +14,9 @@
 //   --skill S          with --autoplay: how well it plays, 0..1 (0.5, an average player, unless given)
 //   --difficulty P     the roster's difficulty (0..100) for the rounds played
 //   --session N        with --headless --autoplay: a whole session from the splash screen, played through
-//                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line
+//                      the UI, N rounds from the menu (0: stop at the menu), as JSON on the last line;
+//                      it mixes map levels and tournaments (--seed also seeds its choices) and lists
+//                      per round what was paid, and the session's other payments
 //                      (in a window with --screenshot, --scene NAME makes --frames count from NAME's entry)
 //   --results CASE     start in _Result with a prepared run (devtools/result_preview.hpp lists the cases:
 //                      normal-win, normal-7th, normal-loss, tournament-final, tournament-out, "+spin")
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
     // Headless, or in a window on the virtual clock for a picture taken --frames into the session.
     wobble::App app(wobble::AppOptions{.virtualClock = true});
     wobble::SessionOptions session{.rounds = static_cast<int>(opt.session), .skill = opt.skill};
+    if (opt.hasSeed) session.seed = opt.seed;  // the session's choices replay with the game's draws
     bool shot = opt.screenshot.empty();
     if (!shot) {
       session.maxFrames = std::max(1LL, opt.frames > 0 ? opt.frames : 10);

@@ -58,6 +58,10 @@ void ResultsAutoplay::Act() {
     return;
   }
   if (!rm->onwardButtonsShown) return;
+  if (choices_.menuOnly) {
+    pressedOnward_ = Press(ShownButton(rm->MenuBtn.get()));
+    return;
+  }
   pressedOnward_ = Press(ShownButton(rm->NormalContinueBtn.get())) ||
                    Press(ShownButton(rm->TournamentContinueBtn.get())) ||
                    Press(ShownButton(rm->MenuBtn.get()));

@@ -1,36 +1,72 @@
 #include "devtools/session_autoplay.hpp"
 
-#include "devtools/results_autoplay.hpp"
-#include "devtools/tutorial_driver.hpp"
-#include "devtools/ui_taps.hpp"
-#include "levels/tutorial_level.hpp"
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <optional>
+#include <vector>
 
+#include "ads/ads_manager.hpp"
+#include "ads/house_video.hpp"
 #include "characters/id_card.hpp"
 #include "characters/velk_controller.hpp"
 #include "core/catalogue.hpp"
 #include "core/level.hpp"
+#include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
+#include "devtools/results_autoplay.hpp"
+#include "devtools/tutorial_driver.hpp"
+#include "devtools/ui_taps.hpp"
 #include "flow/transition_canvas.hpp"
+#include "levels/tutorial_level.hpp"
+#include "menu/main_menu_controller.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/paths.hpp"
+#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/template_loader.hpp"
+#include "platform/services/memory.hpp"
+#include "results/result_manager.hpp"
 #include "round/game_controller.hpp"
+#include "round/ui_controller.hpp"
 
 namespace wobble {
 namespace {
 
+using Payment = SessionReport::Payment;
+
 constexpr float kFrame = 1 / 60.0f;
 // How long a person looks at a new screen before pressing on.
 constexpr float kReadSeconds = 0.6f;
+// How often it watches the video that buys back a lost tournament round, when one is offered.
+constexpr float kStayInShare = 0.5f;
+
+Payment& operator+=(Payment& a, const Payment& b) {
+  a.coins += b.coins;
+  a.xp += b.xp;
+  a.crowns += b.crowns;
+  return a;
+}
+Payment operator-(const Payment& a, const Payment& b) {
+  return {a.coins - b.coins, a.xp - b.xp, a.crowns - b.crowns};
+}
+bool Zero(const Payment& p) {
+  return p.coins == 0 && p.xp == 0 && p.crowns == 0;
+}
+Payment Stored() {
+  return {Pref::TotalCoins.Get(), Pref::TotalXp.Get(), Pref::TotalCrowns.Get()};
+}
+
+nlohmann::json ToJson(const Payment& p) {
+  return {{"coins", p.coins}, {"xp", p.xp}, {"crowns", p.crowns}};
+}
 
 int EventLines() {
   std::ifstream in(Paths::UserDataDir() / "events.jsonl");
@@ -39,31 +75,43 @@ int EventLines() {
   return n;
 }
 
+long MaxRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+bool Shown(const Ref<SceneObject>& o) {
+  return o && o->activeInHierarchy();
+}
+
+bool VideoOffered() {
+  const AdsManager* ads = AdsManager::Instance();
+  return ads && ads->IsRewardedAvailableToShow && !ads->AnswerPending();
+}
+
 class Session {
  public:
-  Session(App& app, const SessionOptions& o) : app_(app), options_(o), driver_(o.skill) {}
+  Session(App& app, const SessionOptions& o)
+      : app_(app), options_(o), driver_(o.skill), choices_(o.seed ? o.seed : 1) {}
 
   SessionReport Run() {
-    const int sub = SceneManager::SubscribeSceneLoaded([this](Scene& s) {
-      report_.scenes.push_back(s.name());
-      report_.sceneFrames.push_back(frame_);
-      if (s.name() == options_.countFromScene && countFrom_ < 0) countFrom_ = frame_;
-      sceneStart_ = Time::timeAsDouble();
-      sceneTime_ = 0;
-      roundRecorded_ = false;
-      results_.reset();
-    });
+    const int sub = SceneManager::SubscribeSceneLoaded([this](Scene& s) { Entered(s.name()); });
     Autoplay::AttachToGameplayScenes(false, options_.skill);
     const auto wallStart = std::chrono::steady_clock::now();
     const double gameStart = Time::timeAsDouble();
+    lastProgress_ = gameStart;
+    last_ = Stored();
+    if (!Zero(last_)) report_.otherPayments["carried_over"] = last_;  // held before the session began
     SceneManager::LoadScene(SceneManager::NameOfBuildIndex(0));
     if (options_.countFromScene.empty()) countFrom_ = 0;
-    for (frame_ = 1; !done_ && Time::timeAsDouble() - gameStart < options_.giveUpSeconds &&
+    for (frame_ = 1; !done_ && Time::timeAsDouble() - lastProgress_ < options_.giveUpSeconds &&
                      !app_.quitRequested() && (options_.maxFrames < 0 || Counted() <= options_.maxFrames);
          ++frame_) {
       if (Counted() == options_.maxFrames && options_.beforeLastFrame) options_.beforeLastFrame();
       app_.Step(kFrame);
       sceneTime_ += kFrame;
+      Account(current_);
       Act();
     }
     Autoplay::DetachFromGameplayScenes();
@@ -79,6 +127,108 @@ class Session {
   }
 
  private:
+  enum class Pick { Normal, Tournament };
+
+  void Entered(const std::string& scene) {
+    // What changed before the notice belongs to the scene being left, except a tournament the menu starts
+    // in its own notice.
+    const MainMenuController* mc = MainMenuController::Instance();
+    Account(scene == "_MainMenu" && mc && mc->IsStartingTournment ? scene : current_);
+    if (current_ == "_GamePlay") EndRound();
+    current_ = scene;
+    report_.scenes.push_back(scene);
+    report_.sceneFrames.push_back(frame_);
+    if (scene == options_.countFromScene && countFrom_ < 0) countFrom_ = frame_;
+    sceneStart_ = Time::timeAsDouble();
+    sceneTime_ = 0;
+    results_.reset();
+    resultsPaid_ = false;
+    menuStarting_ = false;
+    menuVideo_ = false;
+    if (scene == "_GamePlay") BeginRound();
+  }
+
+  // Books the change of the stored totals since the last look to whoever paid it.
+  void Account(const std::string& scene) {
+    const Payment now = Stored();
+    const Payment d = now - last_;
+    last_ = now;
+    if (scene == "_MainMenu") {
+      // The tournament's fee is taken in the frame its start begins.
+      const MainMenuController* mc = MainMenuController::Instance();
+      const bool starting = mc && mc->IsStartingTournment;
+      const bool fee = starting && !menuStarting_;
+      menuStarting_ = starting;
+      if (Zero(d)) return;
+      if (fee)
+        pendingFee_ += d;
+      else
+        report_.otherPayments[menuVideo_ ? "menu_videos" : "menu"] += d;
+      return;
+    }
+    if (Zero(d)) return;
+    if (scene == "_GamePlay" && inRound_) {
+      round_.crownsDelta += d.crowns;
+      if (d.coins || d.xp) report_.otherPayments["round"] += Payment{d.coins, d.xp, 0};
+    } else if (scene == "_Result" && resultsRound_ >= 0) {
+      // Coins and XP are the results' own figures, read from them; the store has to agree.
+      report_.rounds[resultsRound_].crownsDelta += d.crowns;
+    } else if (scene.empty() || scene == "SplashScreen") {
+      report_.otherPayments["first_run"] += d;
+    } else {
+      report_.otherPayments[scene == "_Tutorial" ? "tutorial" : scene] += d;
+    }
+  }
+
+  void BeginRound() {
+    const LevelManager* lm = LevelManager::Instance();
+    const bool tournament = lm && lm->IsTournmentMode;
+    round_ = {};
+    round_.mode = tournament ? "tournament" : "normal";
+    round_.section = tournament ? lm->SectionNumber : 0;
+    round_.crownsDelta = pendingFee_.crowns;
+    if (pendingFee_.coins || pendingFee_.xp)
+      report_.otherPayments["menu"] += Payment{pendingFee_.coins, pendingFee_.xp, 0};
+    pendingFee_ = {};
+    inRound_ = true;
+    roundLoaded_ = false;
+    stayIn_.reset();
+    askedStayIn_ = false;
+    resultsRound_ = -1;
+  }
+
+  void EndRound() {
+    if (!inRound_) return;
+    inRound_ = false;
+    if (!roundLoaded_) {
+      // The draw had no level: the round went back to the menu before it began.
+      if (round_.mode == "tournament") ++report_.missingDraws;
+      report_.otherPayments["missing_draw_fees"] += Payment{0, 0, round_.crownsDelta};
+      return;
+    }
+    if (round_.result.empty()) round_.result = "unfinished";
+    round_.maxRssKb = MaxRssKb();
+    round_.heapKb = static_cast<long>(DeviceMemory::ReadAllocator().allocated / 1024);
+    report_.rounds.push_back(round_);
+    resultsRound_ = static_cast<int>(report_.rounds.size()) - 1;
+    lastProgress_ = Time::timeAsDouble();
+  }
+
+  bool RoundsDone(int extra = 0) const {
+    return static_cast<int>(report_.rounds.size()) + extra >= options_.rounds;
+  }
+
+  // A new player's first choice is the map's first level; later ones mix in tournaments.
+  Pick NextPick() {
+    if (pick_) return *pick_;
+    const int k = options_.tournamentEvery;
+    const bool tournament =
+        k > 0 ? (picks_ + 1) % k == 0 : picks_ > 0 && choices_.value() < options_.tournamentShare;
+    pick_ = tournament ? Pick::Tournament : Pick::Normal;
+    ++picks_;
+    return *pick_;
+  }
+
   // Presses a shown button once the screen has been up a moment and the overlay is out of the way.
   static bool Covered() {
     const TransitionCanvas* tc = TransitionCanvas::Instance();
@@ -94,25 +244,58 @@ class Session {
   bool Press(const char* caption) { return Press(ShownButton(caption)); }
 
   void Act() {
-    const std::string scene = SceneManager::GetActiveScene().name();
-    if (scene == "_Tutorial") {
-      ActInTutorial();
-    } else if (scene == "_MainMenu") {
-      if (static_cast<int>(report_.rounds.size()) >= options_.rounds)
-        done_ = true;
-      else if (!Press(ShownButton(Find("MapSlot0"))))  // the map's first level
-        Press(ShownButton(Find("TapToStart")));        // a tournament's round waits for the tap
-    } else if (scene == "_GamePlay") {
-      ActInRound();
-    } else if (scene == "_Result") {
-      if (!results_) {
-        // On to the next round while the session has rounds to play, else back to the menu to stop there.
-        ResultsAutoplay::Choices choices;
-        choices.menuOnly = static_cast<int>(report_.rounds.size()) >= options_.rounds;
-        results_ = std::make_unique<ResultsAutoplay>(choices);
-      }
-      if (!Covered()) results_->Act();
+    const std::string& scene = current_;
+    if (scene == "_Result") return ActInResults();
+    // A video on screen is watched to its end, then closed, as a viewer who wants the reward does.
+    if (HouseVideoCard* card = HouseVideoProvider::ShownCard()) {
+      if (card->earned()) Press(ShownButton(card->CloseButton.get()));
+      return;
     }
+    if (scene == "_Tutorial")
+      ActInTutorial();
+    else if (scene == "_MainMenu")
+      ActInMenu();
+    else if (scene == "_GamePlay")
+      ActInRound();
+  }
+
+  // The first map slot whose level is there and not won yet; once all are won, any of them.
+  int NextMapSlot() {
+    const LevelManager* lm = LevelManager::Instance();
+    if (!lm) return 0;
+    std::vector<int> playable;
+    for (int slot = 0; slot < static_cast<int>(lm->_SelectedLevelSequence.size()); ++slot) {
+      const int key = lm->_SelectedLevelSequence[slot];
+      const CatalogueEntry* e = Catalogue::ByKeyIndex(key);
+      if (!e || !std::filesystem::exists(Templates::DocumentPath(e->templateKey))) continue;
+      if (Pref::Level.Get(key) == 0) return slot;
+      playable.push_back(slot);
+    }
+    return playable.empty() ? 0 : playable[choices_.Range(0, static_cast<int>(playable.size()))];
+  }
+
+  void ActInMenu() {
+    MainMenuController* mc = MainMenuController::Instance();
+    if (!mc) return;
+    if (mc->LevelSelected || mc->IsStartingTournment) {
+      pick_.reset();
+      // A tournament's round waits for the tap.
+      Press(ShownButton(Find("TapToStart")));
+      return;
+    }
+    if (RoundsDone()) {
+      done_ = true;
+      return;
+    }
+    if (Shown(mc->CrownRewardPanel)) {
+      // No crown for the tournament: one for a video.
+      if (VideoOffered()) menuVideo_ = Press("GET A CROWN") || menuVideo_;
+      return;
+    }
+    if (NextPick() == Pick::Tournament)
+      Press("TOURNAMENT");
+    else
+      Press(ShownButtonNamed("MapSlot" + std::to_string(NextMapSlot())));
   }
 
   // A first start plays the tutorial with the stick; later starts skip it from its start panel.
@@ -139,40 +322,90 @@ class Session {
   void ActInRound() {
     GameController* gc = GameController::Instance();
     if (!gc) return;
+    if (gc->_CurrentLevel && !roundLoaded_) {
+      roundLoaded_ = true;
+      round_.level = std::string(Catalogue::Of(gc->_CurrentLevel->_Type).templateKey);
+    }
     // The instructions' play button; the round autoplayer also finds it, whichever comes first.
     if (!gc->CountingStarted()) Press("PLAY");
+    if (gc->GameOverSkiped) round_.result = "skipped";
+    const UIController* ui = UIController::Instance();
+    if (ui && Shown(ui->TournamentLevelSkipScreen)) {
+      // Out of the tournament: now and then a video buys the round back.
+      if (!stayIn_) stayIn_ = !RoundsDone(1) && choices_.value() < kStayInShare;
+      if (!*stayIn_)
+        Press("NO THANKS");
+      else if (!askedStayIn_ && VideoOffered())
+        askedStayIn_ = Press("STAY IN");
+      return;
+    }
     if (!gc->IsGameComplete && !gc->IsGameOver) return;
-    if (!roundRecorded_) {
-      roundRecorded_ = true;
-      SessionReport::Round r;
-      r.level = gc->_CurrentLevel ? std::string(Catalogue::Of(gc->_CurrentLevel->_Type).templateKey)
-                                  : std::string();
-      r.result = gc->IsGameComplete ? "win" : "lose";
-      if (gc->_Player)
-        if (auto* card = gc->_Player->GetComponent<IdCard>(); card && card->_info)
-          r.position = card->_info->_Position;
-      report_.rounds.push_back(r);
-      sceneTime_ = 0;
+    round_.result = gc->IsGameComplete ? "win" : "lose";
+    if (gc->_Player)
+      if (auto* card = gc->_Player->GetComponent<IdCard>(); card && card->_info)
+        round_.position = card->_info->_Position;
+    const LevelManager* lm = LevelManager::Instance();
+    if (gc->IsGameOver && lm && lm->IsTournmentMode) {
+      // Out: back to the map to choose again, or (half the time) Continue, which enters a new tournament
+      // at once for another crown.
+      Press(choices_.value() < 0.5f ? "CONTINUE" : "MENU");
+      return;
     }
     Press("CONTINUE");
+  }
+
+  void ActInResults() {
+    if (ResultManager* rm = ResultManager::Instance();
+        rm && rm->earningsStored() && !resultsPaid_ && resultsRound_ >= 0) {
+      resultsPaid_ = true;
+      report_.rounds[resultsRound_].earnedXp = rm->levelXpCount;
+      report_.rounds[resultsRound_].earnedCoins = rm->levelCoinsCount;
+    }
+    // Always back to the menu, which chooses the next round.
+    if (!results_) results_ = std::make_unique<ResultsAutoplay>(ResultsAutoplay::Choices{.menuOnly = true});
+    if (!Covered()) results_->Act();
   }
 
   App& app_;
   SessionOptions options_;
   SessionReport report_;
+  std::string current_;
   float sceneTime_ = 0;
   long long frame_ = 0;       // of the session, from 1
   long long countFrom_ = -1;  // the frame maxFrames count from, once known
   long long Counted() const { return countFrom_ < 0 ? 0 : frame_ - countFrom_; }
-  bool roundRecorded_ = false;
+  double lastProgress_ = 0;  // game time of the last round's end
   bool done_ = false;
   bool playingTutorial_ = false;
   double sceneStart_ = 0;
   TutorialDriver driver_;
   std::unique_ptr<ResultsAutoplay> results_;
+  Rng choices_;
+  std::optional<Pick> pick_;  // the menu's next choice, kept until a round starts from it
+  int picks_ = 0;             // choices made
+
+  // The ledger.
+  Payment last_;        // the stored totals at the last look
+  Payment pendingFee_;  // taken by the menu for the tournament round about to load
+  bool menuStarting_ = false;
+  bool menuVideo_ = false;  // a video was asked for on this menu visit
+  SessionReport::Round round_;
+  bool inRound_ = false;
+  bool roundLoaded_ = false;
+  std::optional<bool> stayIn_;
+  bool askedStayIn_ = false;
+  int resultsRound_ = -1;  // the round a results visit pays for
+  bool resultsPaid_ = false;
 };
 
 }  // namespace
+
+SessionReport::Payment SessionReport::Paid() const {
+  Payment sum;
+  for (const Round& r : rounds) sum += Payment{r.earnedCoins, r.earnedXp, r.crownsDelta};
+  for (const auto& [cause, p] : otherPayments) sum += p;
+  return sum;
+}
 
 std::string SessionReport::Json() const {
   nlohmann::json j;
@@ -183,8 +416,22 @@ std::string SessionReport::Json() const {
     j["tutorial_seconds"] = std::round(static_cast<double>(tutorialSeconds) * 100) / 100;
   nlohmann::json list = nlohmann::json::array();
   for (const Round& r : rounds)
-    list.push_back({{"level", r.level}, {"result", r.result}, {"position", r.position}});
+    list.push_back({{"level", r.level},
+                    {"result", r.result},
+                    {"position", r.position},
+                    {"mode", r.mode},
+                    {"section", r.section},
+                    {"earned_xp", r.earnedXp},
+                    {"earned_coins", r.earnedCoins},
+                    {"crowns_delta", r.crownsDelta},
+                    {"max_rss_kb", r.maxRssKb},
+                    {"heap_kb", r.heapKb}});
   j["rounds"] = list;
+  j["missing_draws"] = missingDraws;
+  nlohmann::json other = nlohmann::json::object();
+  for (const auto& [cause, p] : otherPayments) other[cause] = ToJson(p);
+  j["other_payments"] = other;
+  j["paid"] = ToJson(Paid());
   j["coins"] = coins;
   j["xp"] = xp;
   j["crowns"] = crowns;

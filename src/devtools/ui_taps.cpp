@@ -23,6 +23,13 @@ ui::Button* ShownButton(SceneObject* buttonObject) {
   return b && b->interactable ? b : nullptr;
 }
 
+ui::Button* ShownButtonNamed(std::string_view objectName) {
+  for (ui::Button* b : FindObjectsOfType<ui::Button>())
+    if (b->gameObject()->name() == objectName && b->gameObject()->activeInHierarchy() && b->interactable)
+      return b;
+  return nullptr;
+}
+
 void Tap(ui::Button& b) {
   auto* rt = b.GetComponent<ui::RectTransform>();
   if (!rt) return;

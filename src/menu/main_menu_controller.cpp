@@ -316,7 +316,13 @@ Routine MainMenuController::GatheringRoutine(int Continued) {
   }
   Show(AditionalBtns, false);
   OnAddedSCreenClicked(kRevealScreen);
-  PlayOverlay("TransitionExit", 0);
+  // Entered straight from a lost round the cover of that scene change is still up: the exit clip does
+  // not lift it, and left there it would swallow the tap that starts the round.
+  TransitionCanvas* tc = TransitionCanvas::Instance();
+  if (tc && tc->coverAlpha() > 0)
+    SceneArrived();
+  else
+    PlayOverlay("TransitionExit", 0);
   Reveal(1);
   StartCoroutine(TickRoutine());
   co_await WaitForSeconds(2.6f);

@@ -41,9 +41,12 @@ nlohmann::json PlayToMenu(const fs::path& data) {
   close(fds[0]);
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
-  const size_t last = text.find_last_of('{');
-  return last == std::string::npos ? nlohmann::json()
-                                   : nlohmann::json::parse(text.substr(last), nullptr, false);
+  // The report is the last line; it holds objects of its own.
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const size_t last = text.find_last_of('\n');
+  return text.empty()
+             ? nlohmann::json()
+             : nlohmann::json::parse(text.substr(last == std::string::npos ? 0 : last + 1), nullptr, false);
 }
 
 struct Stored {

@@ -11,6 +11,7 @@
 #include "ads/ads_manager.hpp"
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
+#include "devtools/ui_taps.hpp"
 #include "flow/transition_canvas.hpp"
 #include "menu/main_menu_controller.hpp"
 #include "menu/menu_rules.hpp"
@@ -21,6 +22,7 @@
 #include "platform/services/scripted_rewarded_video.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rich_text.hpp"
+#include "platform/ui/selectable.hpp"
 #include "platform/ui/text_field.hpp"
 
 namespace wobble {
@@ -45,7 +47,8 @@ class MainMenuTest : public GameTest {
     EnsureTransitionCanvas();
     LevelManager& lm = IdleLevelManager(100, tournament);
     lm.SectionNumber = section;
-    SceneManager::LoadScene("_MainMenu");
+    ChangeScene("_MainMenu");  // under the overlay's cover, as a round's end leaves it
+    StepUntil([] { return MainMenuController::Instance() != nullptr; }, 600);
     Frames(2);
     MainMenuController* mc = MainMenuController::Instance();
     if (!mc) throw std::runtime_error("no MainMenuController in _MainMenu");
@@ -91,7 +94,11 @@ TEST_P(MenuEntryTest, GoesOnAsTheTournamentStateSays) {
   EXPECT_EQ(mc.LevelNameText->text, list[Pref::LastLevelLoaded.Get(c.section)].Name) << "the round revealed";
   ASSERT_TRUE(mc.heldLoad());
   EXPECT_FALSE(mc.heldLoad()->isDone()) << "the load is held back";
-  mc.GoToGamePlay();
+  // A player's tap, through whatever covers the screen.
+  ui::Button* tap = ShownButton(Find("TapToStart"));
+  ASSERT_NE(tap, nullptr);
+  Tap(*tap);
+  EXPECT_TRUE(mc.IsLoadGamePlay) << "the tap reached the panel";
   ASSERT_TRUE(StepUntil([] { return Active() == "_GamePlay"; }, 300));
 }
 

@@ -2,6 +2,7 @@
 // force modes and template fields.
 #include "core/layers.hpp"
 #include "platform/physics_fixture.hpp"
+#include "platform/scene/objects.hpp"
 
 namespace wobble {
 namespace {
@@ -291,6 +292,27 @@ TEST_F(PhysicsTest, IgnoredColliderPairsPassThrough) {
   Steps(50);
   EXPECT_LT(a->transform().position().y, -1.0f);
   EXPECT_NEAR(b->transform().position().y, 0.25f, 0.02f);
+}
+
+// Ignored pairs are kept per collider pair; a collider that goes takes its pairs along, so rounds that build
+// and drop ragdolls do not pile them up, while the pairs of the others stay.
+TEST_F(PhysicsTest, ADestroyedColliderTakesItsIgnoredPairsAlong) {
+  Collider& ground = *Ground()->GetComponent<Collider>();
+  SceneObject* a = Box("a", Vec3(0, 1, 0), Vec3(0.5f), 1);
+  SceneObject* b = Box("b", Vec3(3, 1, 0), Vec3(0.5f), 1);
+  Collider& cb = *b->GetComponent<Collider>();
+  const size_t before = Physics::IgnoredCollisionPairCount();
+  Physics::IgnoreCollision(*a->GetComponent<Collider>(), ground);
+  Physics::IgnoreCollision(*a->GetComponent<Collider>(), cb);
+  Physics::IgnoreCollision(cb, ground);
+  EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before + 3);
+  DestroyImmediate(a);
+  EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before + 1);
+  EXPECT_TRUE(Physics::GetIgnoreCollision(ground, cb)) << "the others' pairs stay";
+  Steps(50);
+  EXPECT_LT(b->transform().position().y, -1.0f) << "and still pass through";
+  Physics::IgnoreCollision(cb, ground, false);
+  EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before);
 }
 
 // ---------------------------------------------------------------- kinematic and static movers

@@ -33,8 +33,10 @@ Collider::Collider(const Collider& other)
       pairId_(NextPairId()) {}
 
 Collider::~Collider() {
-  if (rec_)
-    if (World* w = World::IfExists()) w->RemoveCollider(*this);
+  World* w = World::IfExists();
+  if (!w) return;
+  if (rec_) w->RemoveCollider(*this);
+  w->ForgetIgnores(pairId_);
 }
 
 void Collider::OnEnable() {

@@ -261,6 +261,10 @@ void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 bool GetIgnoreCollision(const Collider& a, const Collider& b) {
   return World::Get().Ignored(a.pairId(), b.pairId());
 }
+size_t IgnoredCollisionPairCount() {
+  const World* w = World::IfExists();
+  return w ? w->ignoredPairCount() : 0;
+}
 
 int substeps() {
   return World::Get().substeps;

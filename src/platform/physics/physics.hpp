@@ -98,6 +98,8 @@ void SetQueriesHitTriggers(bool hit);
 // Two colliders that never touch each other (the pair of bodies, for colliders on rigid bodies).
 void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
 bool GetIgnoreCollision(const Collider& a, const Collider& b);
+// How many collider pairs are ignored now (a collider that goes takes its pairs along).
+size_t IgnoredCollisionPairCount();
 
 // Internal steps of the solver per fixed step (1 unless changed), and solver iterations per internal
 // step. The game's fixed-step routines and notices run once per fixed step whatever these are.

@@ -176,6 +176,7 @@ void World::DestroyWorld() {
   colliders_.clear();
   pairs_.clear();
   ignored_.clear();
+  ignoredWith_.clear();
   writeOrder_.clear();
   brokenJoints_.clear();
   movers_.clear();

@@ -222,6 +222,9 @@ class World final : public FrameSystem {
   Vec3 gravity() const { return gravity_; }
   void SetIgnore(const Collider& a, const Collider& b, bool ignore);
   bool Ignored(uint32_t a, uint32_t b) const;
+  // A collider that goes takes its ignored pairs with it (ids are never reused, so they would only pile up).
+  void ForgetIgnores(uint32_t id);
+  size_t ignoredPairCount() const { return ignored_.size(); }
   int substeps = 1;
   int solverIterations = 10;
   bool queriesHitTriggers = true;
@@ -275,6 +278,7 @@ class World final : public FrameSystem {
   bool dirty_ = false;
   std::unordered_map<uint64_t, PairRec> pairs_;
   std::unordered_set<uint64_t> ignored_;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> ignoredWith_;  // each id's partners in ignored_
   Vec3 gravity_{0, -9.81f, 0};
   uint64_t stepCounter_ = 0;
   float lastSubstep_ = 0.02f;

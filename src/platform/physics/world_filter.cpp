@@ -91,8 +91,22 @@ void World::Filter(btCollisionObject& o, int layer) {
 }
 
 void World::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
-  const uint64_t key = PairKey(a.pairId(), b.pairId());
+  const uint32_t ia = a.pairId(), ib = b.pairId();
+  const uint64_t key = PairKey(ia, ib);
   if (ignore ? !ignored_.insert(key).second : ignored_.erase(key) == 0) return;
+  auto unlink = [this](uint32_t from, uint32_t partner) {
+    auto it = ignoredWith_.find(from);
+    if (it == ignoredWith_.end()) return;
+    std::erase(it->second, partner);
+    if (it->second.empty()) ignoredWith_.erase(it);
+  };
+  if (ignore) {
+    ignoredWith_[ia].push_back(ib);
+    if (ib != ia) ignoredWith_[ib].push_back(ia);
+  } else {
+    unlink(ia, ib);
+    unlink(ib, ia);
+  }
   // Refilter one side so that existing pairs go or new ones can come.
   if (!world_) return;
   for (const Collider* c : {&a, &b}) {
@@ -103,6 +117,20 @@ void World::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
     if (o) {
       world_->refreshBroadphaseProxy(o);
       break;
+    }
+  }
+}
+
+void World::ForgetIgnores(uint32_t id) {
+  auto it = ignoredWith_.find(id);
+  if (it == ignoredWith_.end()) return;
+  const std::vector<uint32_t> partners = std::move(it->second);
+  ignoredWith_.erase(it);
+  for (uint32_t p : partners) {
+    ignored_.erase(PairKey(id, p));
+    if (auto jt = ignoredWith_.find(p); jt != ignoredWith_.end()) {
+      std::erase(jt->second, id);
+      if (jt->second.empty()) ignoredWith_.erase(jt);
     }
   }
 }
