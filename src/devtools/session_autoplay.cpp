@@ -109,7 +109,10 @@ class Session {
                      !app_.quitRequested() && (options_.maxFrames < 0 || Counted() <= options_.maxFrames);
          ++frame_) {
       if (Counted() == options_.maxFrames && options_.beforeLastFrame) options_.beforeLastFrame();
+      const auto frameStart = std::chrono::steady_clock::now();
       app_.Step(kFrame);
+      TimeMenuReturn(
+          std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
       sceneTime_ += kFrame;
       Account(current_);
       Act();
@@ -230,6 +233,28 @@ class Session {
   }
 
   // Presses a shown button once the screen has been up a moment and the overlay is out of the way.
+  void TimeMenuReturn(float frameMs) {
+    if (!returning_) {
+      const ResultManager* rm = current_ == "_Result" ? ResultManager::Instance() : nullptr;
+      if (!rm || !rm->leaving()) return;
+      returning_ = true;
+      return_ = {};
+      returnStart_ = Time::timeAsDouble();
+      return;
+    }
+    return_.wallMs += frameMs;
+    return_.longestFrameMs = std::max(return_.longestFrameMs, frameMs);
+    if (current_ == "_Result") return;
+    if (current_ != "_MainMenu") {  // onward to a round instead
+      returning_ = false;
+      return;
+    }
+    if (!MainMenuController::Instance() || Covered()) return;
+    return_.gameSeconds = static_cast<float>(Time::timeAsDouble() - returnStart_);
+    report_.menuReturns.push_back(return_);
+    returning_ = false;
+  }
+
   static bool Covered() {
     const TransitionCanvas* tc = TransitionCanvas::Instance();
     return tc && (tc->leaving() || tc->coverAlpha() > 0);
@@ -381,6 +406,9 @@ class Session {
   TutorialDriver driver_;
   std::unique_ptr<ResultsAutoplay> results_;
   Rng choices_;
+  bool returning_ = false;  // between the results' onward press and the menu taking presses
+  SessionReport::MenuReturn return_;
+  double returnStart_ = 0;
   std::optional<Pick> pick_;  // the menu's next choice, kept until a round starts from it
   int picks_ = 0;             // choices made
 
@@ -428,6 +456,11 @@ std::string SessionReport::Json() const {
                     {"heap_kb", r.heapKb}});
   j["rounds"] = list;
   j["missing_draws"] = missingDraws;
+  nlohmann::json returns = nlohmann::json::array();
+  for (const MenuReturn& r : menuReturns)
+    returns.push_back(
+        {{"game_s", r.gameSeconds}, {"wall_ms", r.wallMs}, {"longest_frame_ms", r.longestFrameMs}});
+  j["menu_returns"] = returns;
   nlohmann::json other = nlohmann::json::object();
   for (const auto& [cause, p] : otherPayments) other[cause] = ToJson(p);
   j["other_payments"] = other;

@@ -53,6 +53,14 @@ struct SessionReport {
   float tutorialSeconds = 0;           // game time from the tutorial's arrival to the claim
   std::vector<Round> rounds;
   int missingDraws = 0;  // tournament draws of a round whose level is not there (back to the menu)
+  // From the results' onward press to the first menu frame that takes a press: the game time it took (the
+  // scenes' own waits), the wall time those frames cost to compute, and the slowest of them.
+  struct MenuReturn {
+    float gameSeconds = 0;
+    float wallMs = 0;
+    float longestFrameMs = 0;
+  };
+  std::vector<MenuReturn> menuReturns;
   std::map<std::string, Payment> otherPayments;  // by cause
   int coins = 0, xp = 0, crowns = 0;             // the stored totals at the end
   int events = 0;                                // analytics events written to the event log

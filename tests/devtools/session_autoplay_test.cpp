@@ -123,6 +123,12 @@ TEST_F(SessionAutoplayTest, MixesMapLevelsAndTournamentsAndItsLedgerAddsUpToTheS
     EXPECT_TRUE(SceneChangeAllowed(r.scenes[i - 1], r.scenes[i])) << r.scenes[i - 1] << " -> " << r.scenes[i];
   EXPECT_EQ(std::count(r.scenes.begin(), r.scenes.end(), "_Result"), 2) << "after each map level only";
   for (const SessionReport::Round& x : r.rounds) EXPECT_GT(x.maxRssKb, 0);
+  ASSERT_EQ(r.menuReturns.size(), 2u) << "each results visit ends back at a menu that takes presses";
+  for (const SessionReport::MenuReturn& m : r.menuReturns) {
+    EXPECT_GT(m.gameSeconds, 0.5f) << "the overlay's waits";
+    EXPECT_LT(m.gameSeconds, 10.0f);
+    EXPECT_GE(m.wallMs, m.longestFrameMs);
+  }
 
   const auto j = nlohmann::json::parse(r.Json());
   EXPECT_EQ(j["missing_draws"], 1);
