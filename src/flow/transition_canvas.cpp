@@ -97,10 +97,12 @@ TransitionCanvas& EnsureTransitionCanvas() {
   auto* coverGroup = cover->AddComponent<ui::CanvasGroup>();
   coverGroup->alpha = 0;
   SceneObject* gathering = Node(root, "GatheringPanel", AnchorPreset::Center, {0, 0}, {720, 360});
-  Panel(gathering, kPanel);
-  Text(gathering, "Caption", AnchorPreset::Top, {0, -30}, {680, 90}, "FINDING PLAYERS", 48, kInk);
+  // Dark, so that the count, white while it runs, reads on it.
+  Panel(gathering, kInk);
+  Text(gathering, "Caption", AnchorPreset::Top, {0, -30}, {680, 90}, "FINDING PLAYERS", 48, kWhite);
   ui::Label* count =
-      Text(gathering, "PlayersCount", AnchorPreset::Center, {0, -40}, {600, 180}, "00/20", 120, kInk);
+      Text(gathering, "PlayersCount", AnchorPreset::Center, {0, -40}, {600, 180}, "00/20", 120, kWhite);
+  count->outlineWidth = 5;
   auto* gatheringGroup = gathering->AddComponent<ui::CanvasGroup>();
   gatheringGroup->alpha = 0;
   // An overlay that is not covering lets every press through.

@@ -20,6 +20,7 @@ class Label;
 namespace ui_kit {
 
 inline const Color kInk{0.13f, 0.12f, 0.22f, 1};
+inline const Color kWhite{1, 1, 1, 1};
 inline const Color kPanel{1, 1, 1, 0.96f};
 inline const Color kAccent{1.0f, 0.78f, 0.16f, 1};
 inline const Color kGreen{0.35f, 0.82f, 0.36f, 1};

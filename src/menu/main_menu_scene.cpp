@@ -26,7 +26,6 @@ using ui::AnchorPreset;
 using namespace ui_kit;
 using Self = Ref<MainMenuController>;
 
-const Color kWhite{1, 1, 1, 1};
 const Color kShade{0.1f, 0.08f, 0.2f, 0.75f};
 constexpr int kSlots = 16;
 

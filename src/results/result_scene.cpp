@@ -183,7 +183,6 @@ void BuildPodium(ResultManager& rm) {
 
 // ---------------------------------------------------------------- the canvas
 
-const Color kWhite{1, 1, 1, 1};
 const Color kCard{1, 1, 1, 1};  // opaque: the name tags of the podium are drawn under the canvas
 
 ui::SpriteRef CoinSprite() {
