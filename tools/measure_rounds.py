@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plays the first four rounds headless over seeds and difficulties and prints a summary table.
+"""Plays every round whose template exists headless over seeds and difficulties and prints a summary table.
 
 Each run is `wobble --headless --level KEY --autoplay --seed N --difficulty P` in a fresh data folder, so
 that a seed always plays the same round (and, with --stand, the autoplayer only presses play so that the
@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel"]
+LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel", "Fruit_Chute", "FallMountain", "DizzyHeights"]
 DIFFICULTIES = [100, 0]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 

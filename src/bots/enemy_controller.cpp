@@ -13,6 +13,7 @@
 #include "core/round_state.hpp"
 #include "levels/fall_mountain.hpp"
 #include "levels/finish_rule.hpp"
+#include "levels/fruit_chute.hpp"
 #include "levels/hax_platform.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
@@ -247,10 +248,12 @@ Transform* EnemyController::FinishLineOf(MovementType kind) {
     case M::FallMountain:
       return FallMountain::Instance() ? FallMountain::Instance()->FinalLine.get() : nullptr;
     case M::FruitsChute:
+      return FruitChute::Instance() ? FruitChute::Instance()->FinalLine.get() : nullptr;
+    case M::DizzyHeights:
+      return DizzyHeights::Instance() ? DizzyHeights::Instance()->FinalLine.get() : nullptr;
     case M::HitParade:
     case M::TheWhirlygig:
     case M::SeeSaw:
-    case M::DizzyHeights:
     case M::SlimbClimb: {
       // These courses finish through the shared finish rule on the level copy.
       const RoundState* round = RoundState::Current();

@@ -10,6 +10,7 @@ namespace wobble {
 
 class Component;
 class Level;
+class Template;
 class SceneObject;
 class Transform;
 class VelkController;
@@ -41,6 +42,8 @@ class RoundState {
   virtual void DoGameOver() = 0;
   // The puff where a finisher vanishes: 1.5 s later at spawnPoint, which then takes its character away.
   virtual void SpawnSmoke(Transform* spawnPoint) = 0;
+  // The smoke template itself, for levels that puff where they throw; null when there is none.
+  virtual const Template* SmokeParticleTemplate() const { return nullptr; }
 
   // The heads-up display's counters, and whether the elimination counter is the one shown.
   virtual bool EliminationShown() const = 0;

@@ -10,6 +10,7 @@
 #include "levels/door_dash_level.hpp"
 #include "levels/fall_mountain.hpp"
 #include "levels/finish_rule.hpp"
+#include "levels/fruit_chute.hpp"
 #include "levels/gate_crash.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
@@ -131,7 +132,8 @@ Transform* Autoplay::FindFinishLine(SceneObject* level) {
   if (!level) return nullptr;
   for (Transform* t :
        {FinishOf<QualificationLevel>(level), FinishOf<DoorDashLevel>(level), FinishOf<GateCrash>(level),
-        FinishOf<TipToeLevel>(level), FinishOf<FallMountain>(level)})
+        FinishOf<TipToeLevel>(level), FinishOf<FallMountain>(level), FinishOf<FruitChute>(level),
+        FinishOf<DizzyHeights>(level)})
     if (t) return t;
   return nullptr;
 }

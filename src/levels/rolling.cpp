@@ -1,16 +1,12 @@
 #include "levels/rolling.hpp"
 
+#include "levels/thrown.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/objects.hpp"
 
 namespace wobble {
-namespace {
-bool Touches(const Collision& c, const char* tag) {
-  return c.gameObject && c.gameObject->CompareTag(tag);
-}
-}  // namespace
 
 void Log::Awake() {
   rb = GetComponent<RigidBody>();
@@ -28,23 +24,23 @@ void Log::OnCollisionEnter(const Collision& c) {
   if (Touches(c, "DeathCollider")) Destroy(gameObject());
 }
 
-void Ball::Awake() {
+void CarriedDown::Awake() {
   rb = GetComponent<RigidBody>();
 }
 
-void Ball::OnCollisionEnter(const Collision& c) {
+void CarriedDown::OnCollisionEnter(const Collision& c) {
   if (Touches(c, "DeathCollider")) Destroy(gameObject());
 }
 
-void Ball::OnCollisionStay(const Collision& c) {
-  if (!rb || !Touches(c, "Ground")) return;
+void CarriedDown::OnCollisionStay(const Collision& c) {
+  if (!rb || !Touches(c, carrierTag_)) return;
   const Vec3 v = rb->velocity();
   rb->SetVelocity(Vec3(v.x, v.y, 0));
-  rb->AddForce(Vec3(0, 0, -300), ForceMode::Impulse);
+  rb->AddForce(Vec3(0, 0, -push_), ForceMode::Impulse);
 }
 
 WOBBLE_REGISTER_COMPONENT(Log)
 WOBBLE_REGISTER_COMPONENT(Ball)
-WOBBLE_REGISTER_COMPONENT(FruitChute, WOBBLE_FIELD(LogForceDirectionTrans))
+WOBBLE_REGISTER_COMPONENT(Fruit)
 
 }  // namespace wobble

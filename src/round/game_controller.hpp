@@ -68,6 +68,7 @@ class GameController : public Component, public RoundState {
   void DoGameWin() override;
   void DoGameOver() override;
   void SpawnSmoke(Transform* spawnPoint) override;
+  const Template* SmokeParticleTemplate() const override { return SmokeParticle.get(); }
   void GamePause();
   void GameResume();
   // Leaving the round from the pause screen: the pause no longer holds time still.

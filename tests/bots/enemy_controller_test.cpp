@@ -14,7 +14,9 @@
 #include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
+#include "levels/fall_mountain.hpp"
 #include "levels/finish_rule.hpp"
+#include "levels/fruit_chute.hpp"
 #include "levels/hax_platform.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
@@ -453,6 +455,34 @@ TEST_F(BotTest, CrossingTheFinishQualifiesOnceWithTheNextPosition) {
     EXPECT_EQ(bot->GetComponent<IdCard>()->_info->_Position, c.qualifies ? expectedPosition : 0) << c.name;
     Frames(1);
     EXPECT_EQ(lm->CurrentPositionNumber, expectedPosition) << c.name << ": once only";
+    gc->AllPlayers.clear();
+    Destroy(bot->gameObject());
+    Frames(1);
+  }
+}
+
+// The falling-object rounds finish at their own level's line, whatever another finish says.
+TEST_F(BotTest, FallingObjectBotsFinishAtTheirOwnLevelsLine) {
+  auto line = [](const char* name, float z) {
+    SceneObject* o = SceneObject::Create(name);
+    o->transform().SetPosition(Vec3(0, 0, z));
+    return &o->transform();
+  };
+  level->gameObject()->AddComponent<QualificationLevel>()->FinalLine = line("Generic", 10);
+  SceneObject::Create("Chute")->AddComponent<FruitChute>()->FinalLine = line("ChuteLine", 50);
+  SceneObject::Create("Mountain")->AddComponent<FallMountain>()->FinalLine = line("MountainLine", 60);
+  SceneObject::Create("Heights")->AddComponent<DizzyHeights>()->FinalLine = line("HeightsLine", 70);
+  struct Case {
+    M kind;
+    float z;
+    bool qualifies;
+  } cases[] = {{M::FruitsChute, 45, false}, {M::FruitsChute, 51, true},   {M::FallMountain, 55, false},
+               {M::FallMountain, 61, true}, {M::DizzyHeights, 65, false}, {M::DizzyHeights, 71, true}};
+  for (const Case& c : cases) {
+    EnemyController* bot = Bot(c.kind, Vec3(0, 1, 0), 90);
+    Body(bot).COMP->SetPosition(Vec3(0, 1, c.z));
+    Frames(1);
+    EXPECT_EQ(Body(bot)._IsQualified, c.qualifies) << static_cast<int>(c.kind) << " at z " << c.z;
     gc->AllPlayers.clear();
     Destroy(bot->gameObject());
     Frames(1);

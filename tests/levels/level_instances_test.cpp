@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case<DoorDashLevel>("DoorDashLevel", true), Case<GateCrash>("GateCrash", true),
                       Case<FallMountain>("FallMountain", false), Case<TipToeLevel>("TipToeLevel", false),
                       Case<HaxLevel>("HaxLevel", false), Case<TutorialLevel>("TutorialLevel", false),
-                      Case<ParticlesManager>("ParticlesManager", false)),
+                      Case<ParticlesManager>("ParticlesManager", false),
+                      Case<DizzyHeights>("DizzyHeights", false)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
