@@ -18,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel", "Fruit_Chute", "FallMountain", "DizzyHeights"]
+LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel", "Fruit_Chute", "FallMountain", "DizzyHeights",
+          "Fall_Ball"]
 DIFFICULTIES = [100, 0]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -51,7 +52,18 @@ def run_one(wobble, level, seed, difficulty, stand, skill):
 
 def positions_ok(r):
     p = sorted(r.get("positions", []))
+    if is_match(r) and len(p) != (10 if r.get("result") == "win" else 20):
+        return False  # a won match keeps the blue side's ten, a lost one all twenty
     return p == list(range(1, len(p) + 1))
+
+
+def is_match(r):
+    return "goals" in r
+
+
+def play_limit(r):
+    # A race is given 180 s; a match ends by its clock, a frame after it runs out.
+    return max(180, r.get("match_seconds", 0) + 1)
 
 
 def finite(r):
@@ -62,7 +74,7 @@ def finite(r):
 def summarize(runs):
     ok = [r for r in runs if "error" not in r]
     n = len(runs)
-    by_rule = [r for r in ok if r.get("ended_by_rule") and r["game_seconds"] <= 180]
+    by_rule = [r for r in ok if r.get("ended_by_rule") and r["game_seconds"] <= play_limit(r)]
     seats = [r for r in ok if r.get("seats", 0) > 0 and r["bots_qualified"] >= r["seats"]]
     elim = [r for r in ok if r.get("elimination_limit", 0) > 0 and r["seats"] == 0]
     ends = [r["game_seconds"] for r in by_rule]
@@ -88,7 +100,37 @@ def summarize(runs):
         "finite": sum(finite(r) and r.get("nonfinite_bodies", 0) == 0 for r in ok),
         "stuck": sum(r.get("stuck_in_air", 0) for r in ok),
         "elimination_round": bool(elim),
+        "match": any(is_match(r) for r in ok),
     }
+
+
+def print_matches(results, levels):
+    """Goals per side of the match levels, the difficulties side by side."""
+    rows = []
+    for level in levels:
+        runs = {d: sorted((r for r in results if r["level"] == level and r["difficulty"] == d and is_match(r)),
+                          key=lambda r: r["seed"]) for d in DIFFICULTIES}
+        if not any(runs.values()):
+            continue
+        row = [level]
+        for d in DIFFICULTIES:
+            goals = [r["goals"] for r in runs[d]]
+            row += ["%d-%d" % (sum(g[0] for g in goals), sum(g[1] for g in goals)),
+                    " ".join("%d-%d" % tuple(g) for g in goals),
+                    "%d/%d" % (sum(r["result"] == "win" for r in runs[d]), len(runs[d])),
+                    str(sum(r.get("balls_lost", 0) for r in runs[d])),
+                    str(sum(r.get("balls_idle", 0) for r in runs[d]))]
+        rows.append(row)
+    if not rows:
+        return
+    head = ["match"]
+    for d in DIFFICULTIES:
+        head += ["goals blue-red at %d" % d, "per seed", "blue wins", "balls lost", "idle 60 s"]
+    print()
+    widths = [max(len(h), *(len(r[i]) for r in rows)) for i, h in enumerate(head)]
+    print("  ".join(h.ljust(w) for h, w in zip(head, widths)))
+    for r in rows:
+        print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
 
 
 def main():
@@ -133,7 +175,7 @@ def main():
     for level in levels:
         for d in DIFFICULTIES:
             s = summarize([r for r in results if r["level"] == level and r["difficulty"] == d])
-            seats = "-" if s["elimination_round"] else "%d/%d" % (s["seats_by_bots"], s["runs"])
+            seats = "-" if s["elimination_round"] or s["match"] else "%d/%d" % (s["seats_by_bots"], s["runs"])
             rows.append((level, str(d), str(s["runs"]), "%d/%d" % (s["by_rule"], s["runs"]),
                          str(s["wins"]), seats, "%.1f" % s["bots_qualified"], "%.1f" % s["bots_eliminated"],
                          "%.1f" % s["end_s"], "%.1f" % s["max_end_s"], "%.1f" % s["first_qual_s"],
@@ -144,6 +186,7 @@ def main():
     print("  ".join(h.ljust(w) for h, w in zip(head, widths)))
     for r in rows:
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
+    print_matches(results, levels)
     errors = [r for r in results if "error" in r]
     for r in errors:
         print("error: %s seed %d difficulty %d: %s" % (r["level"], r["seed"], r["difficulty"], r["error"]))

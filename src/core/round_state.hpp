@@ -2,6 +2,7 @@
 // What the in-round components (characters, levels, bots) read of the round that is being played and tell
 // it. The round controller of the gameplay scene implements it; in the tutorial, the menus and the labs
 // there is no round and Current() is null.
+#include <string>
 #include <vector>
 
 #include "platform/runtime/object.hpp"
@@ -49,6 +50,9 @@ class RoundState {
   virtual bool EliminationShown() const = 0;
   virtual void QualifiedCountChanged() = 0;
   virtual void EliminatedCountChanged() = 0;
+  // The football match's goal counter and its clock (the clock's panel shows with the first call).
+  virtual void GoalsCountChanged() = 0;
+  virtual void ShowMatchClock(const std::string& text) = 0;
   // The arrow over the player's head, placed in screen space by the follow camera; null when there is none.
   virtual Transform* HeadArrow() const = 0;
 

@@ -17,6 +17,7 @@
 #include "devtools/autoplay.hpp"
 #include "devtools/results_autoplay.hpp"
 #include "devtools/ui_taps.hpp"
+#include "levels/football.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
@@ -34,6 +35,10 @@ namespace {
 constexpr float kFrame = 1 / 60.0f;
 constexpr const char* kGamePlay = "_GamePlay";
 constexpr const char* kResult = "_Result";
+constexpr float kMatchEndGrace = 5;
+// A ball this far below its spot has left the pitch; the death collider should have put it back.
+constexpr float kBallBelowPitch = 5;
+constexpr float kBallMoved = 0.5f;
 
 double WallNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -78,6 +83,12 @@ std::string RoundReport::Json() const {
   j["earned_coins"] = earnedCoins;
   j["earned_xp"] = earnedXp;
   j["wheel_segment"] = wheelSegment;
+  if (!goals.empty()) {
+    j["match_seconds"] = Rounded(matchSeconds);
+    j["goals"] = goals;
+    j["balls_lost"] = ballsLost;
+    j["balls_idle"] = ballsIdle;
+  }
   return j.dump();
 }
 
@@ -97,6 +108,10 @@ void HeadlessRound::Begin() {
   begun_ = true;
   finished_ = ended_ = reachedRound_ = false;
   loadedAt_ = playStart_ = endTime_ = -1;
+  matchSeconds_ = 0;
+  ballMarks_.clear();
+  ballMoved_.clear();
+  ballBelow_.clear();
   airborne_.clear();
   stuck_.clear();
   if (options_.autoplay) {
@@ -183,7 +198,10 @@ bool HeadlessRound::StepRound() {
       loadedAt_ = now;
       wallLoaded_ = wallNow_;
     }
-    if (playStart_ < 0 && gc->IsGameStarted) playStart_ = now;
+    if (playStart_ < 0 && gc->IsGameStarted) {
+      playStart_ = now;
+      if (const FootBallLevel* match = FootBallLevel::Instance()) matchSeconds_ = match->_PlayTime;
+    }
     if (!ended_ && (gc->IsGameComplete || gc->IsGameOver)) {
       ended_ = true;
       endTime_ = now;
@@ -191,12 +209,14 @@ bool HeadlessRound::StepRound() {
     }
     if (playStart_ >= 0) WatchCrossings(*gc, now);
     if (playStart_ >= 0 && !ended_) WatchAirborne(*gc, kFrame);
+    if (playStart_ >= 0 && !ended_) WatchBalls(now);
     if (ended_) {
       if (now - endTime_ >= options_.settleSeconds) finished_ = true;
     } else if (playStart_ >= 0) {
-      if (now - playStart_ >= options_.giveUpSeconds) {
-        Logger::Info("headless round: no end by rule after " + std::to_string(int(options_.giveUpSeconds)) +
-                     " s of play");
+      // A match ends by its clock, which may run longer than a race is given.
+      const float limit = std::max(options_.giveUpSeconds, matchSeconds_ + kMatchEndGrace);
+      if (now - playStart_ >= limit) {
+        Logger::Info("headless round: no end by rule after " + std::to_string(int(limit)) + " s of play");
         finished_ = true;
       }
     } else if (now - loadedAt_ >= options_.startGraceSeconds) {
@@ -253,6 +273,28 @@ void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
       stuck_[i] = true;
       Logger::Info("headless round: \"" + v->gameObject()->name() + "\" has hung clear of any floor for " +
                    std::to_string(int(RoundReport::kStuckInAirSeconds)) + " s at " + Point(at));
+    }
+  }
+}
+
+void HeadlessRound::WatchBalls(double now) {
+  const FootBallLevel* match = FootBallLevel::Instance();
+  if (!match) return;
+  ballMarks_.resize(match->BallCount(), Vec3(0));
+  ballMoved_.resize(match->BallCount(), -1);
+  ballBelow_.resize(match->BallCount(), -1);
+  for (int i = 0; i < match->BallCount(); ++i) {
+    const Transform* ball = match->Ball(i);
+    const Transform* spot = match->BallResetPoint(i);
+    if (!ball) continue;
+    const bool below = spot && ball->position().y < spot->position().y - kBallBelowPitch;
+    if (!below)
+      ballBelow_[i] = -1;
+    else if (ballBelow_[i] < 0)
+      ballBelow_[i] = now;
+    if (ballMoved_[i] < 0 || Math::Magnitude(ball->position() - ballMarks_[i]) > kBallMoved) {
+      ballMarks_[i] = ball->position();
+      ballMoved_[i] = now;
     }
   }
 }
@@ -320,6 +362,20 @@ RoundReport HeadlessRound::RoundPart() const {
     if (gc->_Player)
       if (auto* card = gc->_Player->GetComponent<IdCard>(); card && card->_info)
         r.playerPosition = card->_info->_Position;
+  }
+  if (const FootBallLevel* match = FootBallLevel::Instance()) {
+    r.matchSeconds = matchSeconds_ > 0 ? matchSeconds_ : match->_PlayTime;
+    r.goals = {match->Team1Goals, match->Team2Goals};
+    for (int i = 0; i < match->BallCount(); ++i) {
+      const Transform* ball = match->Ball(i);
+      const bool watched = i < static_cast<int>(ballMoved_.size());
+      const double last = ended_ ? endTime_ : now;
+      const bool idle = watched && ballMoved_[i] >= 0 && last - ballMoved_[i] > RoundReport::kBallIdleSeconds;
+      const bool fallen =
+          watched && ballBelow_[i] >= 0 && last - ballBelow_[i] > RoundReport::kBallFallSeconds;
+      r.ballsLost += !ball || !Math::IsFinite(ball->position()) || fallen;
+      r.ballsIdle += idle;
+    }
   }
   if (LevelManager* lm = LevelManager::Instance())
     for (const auto& info : lm->AllPlayersInfo) {

@@ -34,6 +34,13 @@ struct RoundReport {
   int coins = 0, xp = 0, crowns = 0;
   int earnedCoins = 0, earnedXp = 0;
   int wheelSegment = -1;  // the wheel's segment when it was spun
+  // A football match: the clock's length, the goals of the blue and the red side, the balls lost for good
+  // at the end (gone, or below the pitch for longer than a fall to the death collider takes) and those
+  // that nobody had moved for kBallIdleSeconds (left alone, or out of reach).
+  float matchSeconds = 0;
+  std::vector<int> goals;
+  int ballsLost = 0;
+  int ballsIdle = 0;
 
   std::string Json() const;
 
@@ -41,6 +48,9 @@ struct RoundReport {
   static constexpr float kStuckInAirSeconds = 5;
   // COMP above the floor below it by more than this counts as in the air (standing it is about 0.9).
   static constexpr float kInAirHeight = 2.5f;
+  // Longer than any ball on the pitch goes untouched by twenty characters chasing two balls.
+  static constexpr float kBallIdleSeconds = 60;
+  static constexpr float kBallFallSeconds = 5;
 };
 
 struct HeadlessRoundOptions {
@@ -49,7 +59,7 @@ struct HeadlessRoundOptions {
   bool standStill = false;                // the autoplayer presses play only: the bots race alone
   float skill = Autoplay::kAverageSkill;  // the autoplayer's, 0..1
   std::optional<float> difficulty{};      // the roster's difficulty for this round, 0..100
-  float giveUpSeconds = 180;              // of play
+  float giveUpSeconds = 180;              // of play (a match gets its clock and a little more)
   float startGraceSeconds = 30;           // from the level's arrival to the start of play
   float loadWallSeconds = 20;             // real time the template may take to load
   float settleSeconds = 2;                // after the end, for the last positions to be handed out
@@ -93,6 +103,8 @@ class HeadlessRound {
   bool LevelLoadTimedOut();
   // Follows every character's height over the floor below it while the round is played.
   void WatchAirborne(class GameController& gc, float dt);
+  // Notes when each ball of a match last moved.
+  void WatchBalls(double now);
   // Notes the play time at which each bot qualified.
   void WatchCrossings(class GameController& gc, double now);
   // The round's part: false once the round is over (ended and settled, or given up on).
@@ -123,6 +135,10 @@ class HeadlessRound {
   std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
   std::vector<bool> qualified_;  // per roster character, whether its crossing is in qualifyTimes_
   std::vector<float> qualifyTimes_;
+  float matchSeconds_ = 0;         // the match's clock at the start of play; 0 in a race
+  std::vector<Vec3> ballMarks_;    // per ball, where it was when it last moved
+  std::vector<double> ballMoved_;  // per ball, the game time of that
+  std::vector<double> ballBelow_;  // per ball, since when it has been below the pitch; -1 when not
 };
 
 }  // namespace wobble

@@ -599,6 +599,14 @@ void GameController::EliminatedCountChanged() {
   if (UIController* ui = UIController::Instance()) ui->UpdateEliminatedCountText();
 }
 
+void GameController::GoalsCountChanged() {
+  if (UIController* ui = UIController::Instance()) ui->UpdateGoalsCountText();
+}
+
+void GameController::ShowMatchClock(const std::string& text) {
+  if (UIController* ui = UIController::Instance()) ui->ShowClock(text);
+}
+
 Transform* GameController::HeadArrow() const {
   const UIController* ui = UIController::Instance();
   return ui && ui->HeadArrowIcon ? &ui->HeadArrowIcon->transform() : nullptr;

@@ -93,6 +93,8 @@ class GameController : public Component, public RoundState {
   bool EliminationShown() const override;
   void QualifiedCountChanged() override;
   void EliminatedCountChanged() override;
+  void GoalsCountChanged() override;
+  void ShowMatchClock(const std::string& text) override;
   Transform* HeadArrow() const override;
 
  private:

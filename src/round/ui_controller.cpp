@@ -114,9 +114,16 @@ void UIController::UpdateEliminatedCountText() {
 
 void UIController::UpdateGoalsCountText() {
   if (TeamHolder && !TeamHolder->activeSelf()) TeamHolder->SetActive(true);
-  const FootBall* match = FootBall::Instance();
+  const FootBallLevel* match = FootBallLevel::Instance();
   SetText(TeamResultCountText, std::to_string(match ? match->Team1Goals : 0) + "-" +
                                    std::to_string(match ? match->Team2Goals : 0));
+}
+
+void UIController::ShowClock(const std::string& text) {
+  if (!_ClockText) return;
+  if (SceneObject* panel = _ClockText->gameObject()->parent(); panel && !panel->activeSelf())
+    panel->SetActive(true);
+  if (_ClockText->text != text) _ClockText->text = text;
 }
 
 void UIController::SoundToggle() {

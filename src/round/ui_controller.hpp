@@ -42,6 +42,8 @@ class UIController : public Component {
   void UpdateQualifiedCountText();
   void UpdateEliminatedCountText();
   void UpdateGoalsCountText();
+  // The match clock; its panel shows with the first time.
+  void ShowClock(const std::string& text);
   void SoundToggle();
   void VibrationToggle();
 

@@ -61,7 +61,7 @@ TEST_P(LevelInstanceTest, ClaimedWhenFirstEnabledWithItsPolicy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelInstanceTest,
-    ::testing::Values(Case<FootBall>("FootBall", true), Case<FruitChute>("FruitChute", true),
+    ::testing::Values(Case<FootBallLevel>("FootBallLevel", true), Case<FruitChute>("FruitChute", true),
                       Case<DoorDashLevel>("DoorDashLevel", true), Case<GateCrash>("GateCrash", true),
                       Case<FallMountain>("FallMountain", false), Case<TipToeLevel>("TipToeLevel", false),
                       Case<HaxLevel>("HaxLevel", false), Case<TutorialLevel>("TutorialLevel", false),
