@@ -7,16 +7,20 @@
 #include "characters/velk_controller.hpp"
 #include "core/layers.hpp"
 #include "core/level.hpp"
+#include "levels/block_party.hpp"
 #include "levels/door_dash_level.hpp"
 #include "levels/fall_mountain.hpp"
 #include "levels/finish_rule.hpp"
 #include "levels/fruit_chute.hpp"
 #include "levels/gate_crash.hpp"
+#include "levels/jump_rounds.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene.hpp"
@@ -62,6 +66,17 @@ constexpr float kLanePassed = 0.6f;
 // Tile round: the white tiles it follows lie at least this far ahead and within this reach.
 constexpr float kWhiteTileAhead = 0.8f;
 constexpr float kWhiteTileReach = 4.5f;
+// Block round: it heeds a block this far away at most (a sharp player sooner than a slow one), and counts
+// itself in its gap this close to the gap's middle.
+constexpr float kBlockHeedLow = 8, kBlockHeedHigh = 24;
+constexpr float kInGap = 0.6f;
+// Jump rounds: it jumps when the arm is this many seconds off, give or take its timing; the error shrinks
+// with skill.
+constexpr float kArmLeadSeconds = 0.45f;
+constexpr float kArmTimingError = 0.5f;
+constexpr float kArmStandSeconds = 0.8f;
+// Roll-out: beyond this distance from the middle it walks back.
+constexpr float kDrumMiddle = 2;
 
 // The lanes of the door or gate round being played, if it is one.
 const std::vector<Ref<Transform>>* LanesOfRound() {
@@ -272,6 +287,66 @@ std::optional<Vec3> Autoplay::WhiteTileGoal(const Vec3& at) const {
   return Flat(best->transform().position() - at);
 }
 
+std::optional<Vec3> Autoplay::ArenaGoal(const Vec3& at) const {
+  GameController* gc = GameController::Instance();
+  const Level* level = gc ? gc->_CurrentLevel.get() : nullptr;
+  if (!level) return std::nullopt;
+  if (level->_Type == MovementType::RollOut) {
+    if (std::abs(at.x) < kDrumMiddle) return std::nullopt;
+    return Flat(Vec3(-at.x, 0, 0));
+  }
+  BlockParty* party = BlockParty::Instance();
+  if (level->_Type != MovementType::BlockParty || !party || !party->_BlocksContainer) return std::nullopt;
+  // The nearest block still to come; its wall pieces mark the gaps with their children.
+  const Transform* coming = nullptr;
+  for (size_t i = 0; i < party->_BlocksContainer->childCount(); ++i) {
+    const Transform* block = party->_BlocksContainer->GetChild(i);
+    const float ahead = block->position().z - at.z;
+    const float heed = Math::Lerp(kBlockHeedLow, kBlockHeedHigh, Skill);
+    if (ahead > -0.5f && ahead < heed && (!coming || block->position().z < coming->position().z))
+      coming = block;
+  }
+  if (!coming || coming->childCount() == 0) return std::nullopt;
+  const Transform* piece = coming->GetChild(0);
+  float nearest = 1e9f;
+  for (size_t g = 0; g < piece->childCount(); ++g) {
+    const float x = piece->GetChild(g)->position().x;
+    if (std::abs(x - at.x) < std::abs(nearest - at.x)) nearest = x;
+  }
+  if (nearest > 1e8f) return std::nullopt;
+  if (std::abs(nearest - at.x) < kInGap) return Vec3(0);
+  return Flat(Vec3(nearest - at.x, 0, 0));
+}
+
+bool Autoplay::ArmArriving(const Vec3& at) {
+  const JumpClub* club = JumpClub::Instance();
+  const JumpShowDown* showdown = JumpShowDown::Instance();
+  const BoxCollider* box = club ? club->_colider.get() : showdown ? showdown->_colider.get() : nullptr;
+  const Transform* arm = box ? box->transform().parent() : nullptr;
+  if (!arm) return false;
+  auto heading = [](const Vec3& d) { return std::atan2(d.z, d.x) * Math::kRad2Deg; };
+  auto wrap = [](float a) { return std::remainder(a, 360.0f); };
+  const Vec3 pivot = arm->position();
+  const float armAngle = heading(arm->right());
+  const float rate = armSeen_ ? wrap(armAngle - lastArmAngle_) / std::max(Time::deltaTime(), 1e-4f) : 0;
+  if (armSeen_ && std::abs(wrap(armAngle - lastArmAngle_)) > 90) jumpEarly_ = 0;
+  lastArmAngle_ = armAngle;
+  armSeen_ = true;
+  const Vec3 offset = at - pivot;
+  armSeconds_ = 1e9f;
+  if (std::abs(rate) < 1 || glm::length(Vec3(offset.x, 0, offset.z)) < 0.5f) return false;
+  // Degrees the arm still has to turn to reach it, the way it turns.
+  float togo = wrap(heading(offset) - armAngle);
+  if (rate < 0) togo = -togo;
+  if (togo < 0) togo += 360;
+  const float seconds = togo / std::abs(rate);
+  // One timing error per sweep, drawn as the arm comes round.
+  if (seconds > 1.5f)
+    jumpEarly_ = Random::Range(-1.0f, 1.0f) * kArmTimingError * (1 - std::clamp(Skill, 0.0f, 1.0f));
+  armSeconds_ = seconds;
+  return seconds < kArmLeadSeconds + jumpEarly_;
+}
+
 void Autoplay::GiveUpDoor() {
   if (door_ >= 0) triedDoors_.push_back(door_);
   door_ = -1;
@@ -331,14 +406,31 @@ void Autoplay::Run(VelkController& body) {
     planTimer_ = 0;
   }
   if (detourTimer_ > 0) detourTimer_ -= dt;
+  // The arm is watched every frame: a jump is all about its moment. As it comes it stops running, so that
+  // the jump goes up rather than off the edge.
+  const bool armJump = ArmArriving(at);
+  if (armSeconds_ < kArmStandSeconds) {
+    heading_ = Vec3(0);
+    Steer(body, armJump);
+    return;
+  }
   // Between corrections it keeps the way it chose, as a thumb on a stick does.
   planTimer_ -= dt;
   if (planTimer_ > 0 && heading_ != Vec3(0) && !wantJump) {
-    Steer(body, false);
+    Steer(body, armJump);
     return;
   }
   planTimer_ = reactionSeconds();
+  wantJump = wantJump || armJump;
   Vec3 goal = Goal(at);
+  if (std::optional<Vec3> arena = ArenaGoal(at)) {
+    if (*arena == Vec3(0)) {  // in its place: it waits there
+      heading_ = Vec3(0);
+      Steer(body, wantJump);
+      return;
+    }
+    goal = *arena;
+  }
   if (detourTimer_ > 0) goal = Turn(goal, sideBias_ * kDetourDegrees);
 
   // The fan: the first heading, nearest the goal's, that is clear with floor to step on (or a gap it can

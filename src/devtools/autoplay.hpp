@@ -7,7 +7,9 @@
 // It plays like an average player, not a perfect one: it does not push the stick all the way, it corrects
 // its course a few times a second rather than every frame, and in the door round it cannot tell a locked
 // door from one that opens, so it tries the door ahead and moves on to the next one when it holds; in the
-// tile round it follows the white tiles others have shown and otherwise tries the tile in front.
+// tile round it follows the white tiles others have shown and otherwise tries the tile in front. On the
+// arenas it plays what it sees: it makes for the nearest gap of the block coming at it, jumps the sweeping
+// arm when it is about to reach it, and walks back toward the middle of the turning drums.
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,10 @@ class Autoplay : public Component {
   void GiveUpDoor();
   // The tile round: the way to the nearest white tile just ahead, the hidden path as far as it shows.
   std::optional<Vec3> WhiteTileGoal(const Vec3& at) const;
+  // The arenas: the way to go (zero to hold still where it is), or nothing where the arena asks nothing.
+  std::optional<Vec3> ArenaGoal(const Vec3& at) const;
+  // The jump rounds: the sweeping arm will be at it within its reaction to jumping.
+  bool ArmArriving(const Vec3& at);
   void Write(float v, float h, float j);
 
   float vertical_ = 0, horizontal_ = 0, jump_ = 0;
@@ -93,6 +99,10 @@ class Autoplay : public Component {
   float planTimer_ = 0;
   int doorLane_ = -1, door_ = -1;
   std::vector<int> triedDoors_;  // in the current lane, the doors that held
+  float lastArmAngle_ = 0;       // the sweeping arm's heading last frame, degrees
+  bool armSeen_ = false;
+  float jumpEarly_ = 0;      // this sweep's timing error: seconds too early (or late, below zero)
+  float armSeconds_ = 1e9f;  // until the arm reaches it
 };
 
 }  // namespace wobble

@@ -7,11 +7,13 @@
 
 #include "game_fixture.hpp"
 
+#include "levels/block_party.hpp"
 #include "levels/door_dash_level.hpp"
 #include "levels/fall_mountain.hpp"
 #include "levels/football.hpp"
 #include "levels/gate_crash.hpp"
 #include "levels/hax_level.hpp"
+#include "levels/jump_rounds.hpp"
 #include "levels/particles_manager.hpp"
 #include "levels/rolling.hpp"
 #include "levels/tip_toe_level.hpp"
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case<FallMountain>("FallMountain", false), Case<TipToeLevel>("TipToeLevel", false),
                       Case<HaxLevel>("HaxLevel", false), Case<TutorialLevel>("TutorialLevel", false),
                       Case<ParticlesManager>("ParticlesManager", false),
-                      Case<DizzyHeights>("DizzyHeights", false)),
+                      Case<DizzyHeights>("DizzyHeights", false), Case<BlockParty>("BlockParty", true),
+                      Case<JumpClub>("JumpClub", true), Case<JumpShowDown>("JumpShowDown", true)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

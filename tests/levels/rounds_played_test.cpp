@@ -1,6 +1,6 @@
-// Whole rounds of the door, gate, hexagon, tile, fruit, mountain and heights levels, played headless by the
-// autoplayer with a seeded generator: each ends by its own rule, hands out every position once, and a
-// tournament section keeps only the characters that went through.
+// Whole rounds of every playable race and arena level, played headless by the autoplayer with a seeded
+// generator: each ends by its own rule, hands out every position once, and a tournament section keeps only the
+// characters that went through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlayedCase{"DoorDash-Level", 3, 100}, PlayedCase{"Gate_Crash", 5, 0},
                       PlayedCase{"Hexa-Level", 2, 100}, PlayedCase{"Tip_ToeLevel", 7, 100},
                       PlayedCase{"Fruit_Chute", 4, 100}, PlayedCase{"FallMountain", 6, 0},
-                      PlayedCase{"DizzyHeights", 8, 100}),
+                      PlayedCase{"DizzyHeights", 8, 100}, PlayedCase{"Block_Party", 3, 100},
+                      PlayedCase{"JumpClub-Level", 4, 100}, PlayedCase{"JumpShowdown", 6, 0},
+                      PlayedCase{"RollOut", 8, 100}),
     [](const auto& info) {
       std::string name = info.param.level;
       name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !isalnum(ch); }), name.end());
