@@ -1,6 +1,6 @@
 // Whole rounds of every playable race and arena level, played headless by the autoplayer with a seeded
-// generator: each ends by its own rule, hands out every position once, and a tournament section keeps only the
-// characters that went through.
+// generator: each ends by its own rule, hands out every position once, and a tournament section keeps only
+// the characters that went through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
