@@ -371,9 +371,9 @@ class Session {
         round_.position = card->_info->_Position;
     const LevelManager* lm = LevelManager::Instance();
     if (gc->IsGameOver && lm && lm->IsTournmentMode) {
-      // Out: back to the map to choose again, or (half the time) Continue, which enters a new tournament
-      // at once for another crown.
-      Press(choices_.value() < 0.5f ? "CONTINUE" : "MENU");
+      // Out: back to the map to choose again, or (half the time, with rounds still to play) Continue, which
+      // enters a new tournament at once for another crown.
+      Press(!RoundsDone(1) && choices_.value() < 0.5f ? "CONTINUE" : "MENU");
       return;
     }
     Press("CONTINUE");

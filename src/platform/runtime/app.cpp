@@ -5,6 +5,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
@@ -70,7 +74,22 @@ void Remove(FrameSystem* system) {
 }
 }  // namespace FrameSystems
 
+namespace {
+
+// glibc gives each thread that allocates its own heap arena: what a template load on a worker frees stays
+// resident beside the main heap, so the heaviest level loaded raises the process's memory for good (5 MB for
+// the hexagon round). The game's few workers share the main arena instead.
+void OneHeapArena() {
+#if defined(__GLIBC__)
+  static const bool set = mallopt(M_ARENA_MAX, 1) == 1;
+  (void)set;
+#endif
+}
+
+}  // namespace
+
 App::App(AppOptions options) : options_(options) {
+  OneHeapArena();
   if (gCurrent) Logger::Info("a second App replaces the first");
   gCurrent = this;
   ResetSystems();
