@@ -19,7 +19,8 @@ import sys
 import tempfile
 
 LEVELS = ["DoorDash-Level", "Gate_Crash", "Hexa-Level", "Tip_ToeLevel", "Fruit_Chute", "FallMountain", "DizzyHeights",
-          "Fall_Ball", "Block_Party", "JumpClub-Level", "JumpShowdown", "RollOut"]
+          "Fall_Ball", "Block_Party", "JumpClub-Level", "JumpShowdown", "RollOut", "Hit_Parade", "The_Whirlygig",
+          "SeeSaw", "SlimbClimb"]
 DIFFICULTIES = [100, 0]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 

@@ -15,6 +15,7 @@
 #include "levels/finish_rule.hpp"
 #include "levels/fruit_chute.hpp"
 #include "levels/hax_platform.hpp"
+#include "levels/race_levels.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
@@ -238,30 +239,34 @@ void EnemyController::RefreshGrab() {
 
 // ---------------------------------------------------------------- finish
 
+namespace {
+template <class RaceLevel>
+Transform* LineOf() {
+  return RaceLevel::Instance() ? RaceLevel::Instance()->FinalLine.get() : nullptr;
+}
+}  // namespace
+
 Transform* EnemyController::FinishLineOf(MovementType kind) {
   switch (kind) {
     case M::DoorDash:
     case M::GateCrash:
       return BotLanes::FinalLine(kind);
     case M::TicToe:
-      return TipToeLevel::Instance() ? TipToeLevel::Instance()->FinalLine.get() : nullptr;
+      return LineOf<TipToeLevel>();
     case M::FallMountain:
-      return FallMountain::Instance() ? FallMountain::Instance()->FinalLine.get() : nullptr;
+      return LineOf<FallMountain>();
     case M::FruitsChute:
-      return FruitChute::Instance() ? FruitChute::Instance()->FinalLine.get() : nullptr;
+      return LineOf<FruitChute>();
     case M::DizzyHeights:
-      return DizzyHeights::Instance() ? DizzyHeights::Instance()->FinalLine.get() : nullptr;
+      return LineOf<DizzyHeights>();
     case M::HitParade:
+      return LineOf<HitParadeLevel>();
     case M::TheWhirlygig:
+      return LineOf<TheWhirlygigLevel>();
     case M::SeeSaw:
-    case M::SlimbClimb: {
-      // These courses finish through the shared finish rule on the level copy.
-      const RoundState* round = RoundState::Current();
-      SceneObject* level = round ? round->LevelCopy() : nullptr;
-      if (!level && round && round->CurrentLevel()) level = round->CurrentLevel()->gameObject();
-      QualificationLevel* q = level ? level->GetComponentInChildren<QualificationLevel>(true) : nullptr;
-      return q ? q->FinalLine.get() : nullptr;
-    }
+      return LineOf<SeeSawLevel>();
+    case M::SlimbClimb:
+      return LineOf<SlimbClimbLevel>();
     default:
       return nullptr;
   }

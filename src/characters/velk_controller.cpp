@@ -138,11 +138,13 @@ void VelkController::FixedUpdate() {
   Walking();
   if (useControls) {
     PlayerRotation();
+    TurnWithSurface();
     ResetPlayerPose();
     PlayerGetUpJumping();
     PlayerGetDive();
   } else {
     EnemyRotation();
+    TurnWithSurface();
     ResetPlayerPose();
     EnemyGetUpJumping();
   }
@@ -182,19 +184,41 @@ bool VelkController::FootResting() const {
   return footGround_.collider && Time::fixedStepCount() - footGround_.step <= kFootRestSteps;
 }
 
-Vec3 VelkController::SurfaceVelocity() const {
+const VelkController::Surface* VelkController::SurfaceUnder() const {
   const Surface* under = rayGround_.collider ? &rayGround_ : FootResting() ? &footGround_ : nullptr;
-  if (!under) return Vec3(0);
-  Collider& c = *under->collider;
-  if (const auto* floor = c.gameObject()->GetComponentInParent<FootSurface>();
+  if (!under) return nullptr;
+  if (const auto* floor = under->collider->gameObject()->GetComponentInParent<FootSurface>();
       floor && floor->CarriesRider(*this))
-    return Vec3(0);
+    return nullptr;
+  return under;
+}
+
+Vec3 VelkController::SurfaceVelocity() const {
+  const Surface* under = SurfaceUnder();
+  if (!under) return Vec3(0);
   // The spot under the root now: the ground check that found the surface ran a frame ago.
   Vec3 at = under->point;
   if (under == &rayGround_ && Root)
     at = Vec3(Root->transform().position().x, at.y, Root->transform().position().z);
-  const Vec3 v = c.GetPointVelocity(at);
+  const Vec3 v = under->collider->GetPointVelocity(at);
   return Vec3(v.x, 0, v.z);
+}
+
+float VelkController::SurfaceYawRate() const {
+  const Surface* under = SurfaceUnder();
+  if (!under) return 0;
+  // A turn w about up moves a point one unit further along x by w x (1, 0, 0) = (0, 0, -w.y) more.
+  const Vec3& at = under->point;
+  return under->collider->GetPointVelocity(at).z - under->collider->GetPointVelocity(at + Vec3(1, 0, 0)).z;
+}
+
+void VelkController::TurnWithSurface() {
+  const float rate = SurfaceYawRate();
+  if (rate == 0 || inAir || isRagdoll) return;
+  ConfigurableJoint* j = JointOf(kRoot);
+  if (!j) return;
+  // The root's target is the inverse of the heading it holds: turning the heading by a turns it by -a.
+  j->SetTargetRotation(j->targetRotation * glm::angleAxis(-rate * Time::deltaTime(), Vec3(0, 1, 0)));
 }
 
 void VelkController::GroundCheck() {

@@ -112,6 +112,9 @@ class VelkController : public Component {
   // The horizontal velocity of what the character stands on (the ground ray's surface, else the one a foot
   // touches); zero on a still floor and on a floor that carries its riders itself.
   Vec3 SurfaceVelocity() const;
+  // How fast, in radians per second about world up, what the character stands on turns (as for
+  // SurfaceVelocity: zero on a still floor and on one that turns its riders itself).
+  float SurfaceYawRate() const;
   void PlayerLanded();
   void SetLayerRecursively(SceneObject* object, int layer);
 
@@ -164,6 +167,10 @@ class VelkController : public Component {
     uint64_t step = 0;  // the physics step that saw it (feet only)
   };
   Surface rayGround_, footGround_;
+  // What the character stands on, unless nothing or a floor that carries its riders itself.
+  const Surface* SurfaceUnder() const;
+  // Standing on a turning body, the held heading turns with it.
+  void TurnWithSurface();
 };
 
 }  // namespace wobble

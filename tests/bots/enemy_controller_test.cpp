@@ -18,6 +18,7 @@
 #include "levels/finish_rule.hpp"
 #include "levels/fruit_chute.hpp"
 #include "levels/hax_platform.hpp"
+#include "levels/race_levels.hpp"
 #include "levels/square_tile.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "platform/physics/collider.hpp"
@@ -428,6 +429,10 @@ TEST_F(BotTest, CrossingTheFinishQualifiesOnceWithTheNextPosition) {
   SceneObject* finish = SceneObject::Create("Finish");
   finish->transform().SetPosition(Vec3(0, 0, 50));
   level->gameObject()->AddComponent<QualificationLevel>()->FinalLine = &finish->transform();
+  // The races that anchor their own line.
+  level->gameObject()->AddComponent<HitParadeLevel>()->FinalLine = &finish->transform();
+  level->gameObject()->AddComponent<SeeSawLevel>()->FinalLine = &finish->transform();
+  level->gameObject()->AddComponent<SlimbClimbLevel>()->FinalLine = &finish->transform();
   struct Case {
     const char* name;
     M kind;

@@ -53,13 +53,21 @@ class RidingTest : public GameTest {
       move(1 / 60.0f);
       Frames(1);
       ride.balancedFrames += rider.balanced;
-      printf("%d p %.2f %.2f %.2f\n", i, rider.COMP->position().x, rider.COMP->position().y,
-             rider.COMP->position().z);
     }
     const Vec3 went = (rider.COMP->position() - start) * keep;
     travel *= keep;
     ride.carried = glm::dot(went, travel) / glm::dot(travel, travel);
     return ride;
+  }
+  // The ride on a disc turning at 30 degrees/s about world up through its centre at the origin.
+  Ride RideTurning(VelkController& rider, SceneObject& disc, float seconds) {
+    const Vec3 spin(0, 30 * Math::kDeg2Rad, 0);
+    return RideOn(
+        rider,
+        [&](float dt) {
+          disc.transform().SetRotation(disc.transform().rotation() * Math::Euler(0, 30 * dt, 0));
+        },
+        [&](const Vec3& at) { return glm::cross(spin, Flat(at)); }, seconds);
   }
 };
 
@@ -101,17 +109,31 @@ TEST_P(MovingFloorTest, TurningDiscTakesItsRiderRound) {
   Frames(60);
   ASSERT_TRUE(rider.balanced);
   if (!rider.useControls) rider.EnemyInput = Vec2(0, 1);
-  const Vec3 spin(0, 30 * Math::kDeg2Rad, 0);
-  const Ride ride = RideOn(
-      rider,
-      [&](float dt) {
-        disc.transform().SetRotation(disc.transform().rotation() * Math::Euler(0, 30 * dt, 0));
-      },
-      [&](const Vec3& at) { return glm::cross(spin, Flat(at)); }, seconds);
+  const Ride ride = RideTurning(rider, disc, seconds);
   // Walking outwards, the bot meets an ever faster surface (5 units/s more each second), and his body's
   // drag on the disc lags it by about a tenth.
   EXPECT_NEAR(ride.carried, 1, rider.useControls ? 0.05 : 0.2) << "of the disc's travel under him";
   EXPECT_GE(ride.balancedFrames, 0.95 * seconds * 60);
+}
+
+// The rounds' spinning platforms are kinematic bodies turned through their transform. A player standing
+// on one goes round with it, and his body turns with it too instead of twisting on his feet: after a
+// quarter turn of the platform he faces a quarter turn further round.
+TEST_F(RidingTest, StandingPlayerTurnsWithAKinematicPlatform) {
+  SceneObject& disc = Slab("Spinner", Vec3(0, -0.5f, 0), Vec3(30, 1, 30));
+  disc.AddComponent<RigidBody>()->isKinematic = true;
+  VelkController& rider = Spawn("Player", Vec3(4, 0, 0));
+  Frames(60);
+  ASSERT_TRUE(rider.balanced);
+  auto heading = [&rider] {
+    const Vec3 f = rider.Root->transform().forward();
+    return std::atan2(f.x, f.z) * Math::kRad2Deg;
+  };
+  const float from = heading();
+  const Ride ride = RideTurning(rider, disc, kRideSeconds);
+  EXPECT_NEAR(heading() - from, 90, 5) << "turned with the platform";
+  EXPECT_NEAR(ride.carried, 1, 0.1) << "of the platform's travel under him";
+  EXPECT_GE(ride.balancedFrames, 0.95 * kRideSeconds * 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Riders, MovingFloorTest,

@@ -1,11 +1,13 @@
 // The whole-session autoplayer, headless on the virtual clock: it goes through the scenes a person would,
 // pressing the buttons on the screen, playing the tutorial on a first start and skipping it later.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "game_fixture.hpp"
@@ -15,6 +17,7 @@
 #include "core/prefs_keys.hpp"
 #include "devtools/session_autoplay.hpp"
 #include "flow/transition_canvas.hpp"
+#include "platform/runtime/paths.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/template_loader.hpp"
 
@@ -69,6 +72,34 @@ LevelType SectionEntry(MovementType type) {
   return l;
 }
 
+// The shipped assets seen through a folder of links that leaves one round's template out, for as long as it
+// lives: every round has its level in the game, but a draw of a missing one must still be handled.
+class AssetsWithout {
+ public:
+  explicit AssetsWithout(MovementType type) : before_(Paths::AssetsDir()) {
+    namespace fs = std::filesystem;
+    dir_ = fs::path(::testing::TempDir()) / ("wobble-assets-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "templates");
+    const std::string left = std::string(Catalogue::Of(type).templateKey) + ".json";
+    for (const auto& e : fs::directory_iterator(before_))
+      if (e.path().filename() != "templates")
+        fs::create_directory_symlink(e.path(), dir_ / e.path().filename());
+    for (const auto& e : fs::directory_iterator(before_ / "templates"))
+      if (e.path().filename() != left) fs::create_symlink(e.path(), dir_ / "templates" / e.path().filename());
+    Templates::ClearCache();
+    Paths::SetAssetsDir(dir_);
+  }
+  ~AssetsWithout() {
+    Paths::SetAssetsDir(before_);
+    Templates::ClearCache();
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path before_, dir_;
+};
+
 bool TemplateThere(MovementType type) {
   return std::filesystem::exists(Templates::DocumentPath(Catalogue::Of(type).templateKey));
 }
@@ -77,9 +108,9 @@ TEST_F(SessionAutoplayTest, MixesMapLevelsAndTournamentsAndItsLedgerAddsUpToTheS
   ASSERT_TRUE(RunAutoplayedSession(app, {.rounds = 0}).finished);  // the tutorial, once
   LevelManager* lm = LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
-  const auto missing = std::find_if(Catalogue::Entries().begin(), Catalogue::Entries().end(),
-                                    [](const CatalogueEntry& e) { return !TemplateThere(e.type); });
-  if (missing == Catalogue::Entries().end()) GTEST_SKIP() << "every round has its level now";
+  const AssetsWithout assets(MovementType::SlimbClimb);
+  const CatalogueEntry* missing = &Catalogue::Of(MovementType::SlimbClimb);
+  ASSERT_FALSE(TemplateThere(missing->type));
   ASSERT_TRUE(TemplateThere(MovementType::DoorDash) && TemplateThere(MovementType::TicToe) &&
               TemplateThere(MovementType::HaxMovement));
   // The first section: a round without a level and the door round. The last draw was the door round, so

@@ -15,6 +15,7 @@
 #include "levels/hax_level.hpp"
 #include "levels/jump_rounds.hpp"
 #include "levels/particles_manager.hpp"
+#include "levels/race_levels.hpp"
 #include "levels/rolling.hpp"
 #include "levels/tip_toe_level.hpp"
 #include "levels/tutorial_level.hpp"
@@ -69,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case<HaxLevel>("HaxLevel", false), Case<TutorialLevel>("TutorialLevel", false),
                       Case<ParticlesManager>("ParticlesManager", false),
                       Case<DizzyHeights>("DizzyHeights", false), Case<BlockParty>("BlockParty", true),
-                      Case<JumpClub>("JumpClub", true), Case<JumpShowDown>("JumpShowDown", true)),
+                      Case<JumpClub>("JumpClub", true), Case<JumpShowDown>("JumpShowDown", true),
+                      Case<HitParadeLevel>("HitParadeLevel", true),
+                      Case<TheWhirlygigLevel>("TheWhirlygigLevel", true),
+                      Case<SeeSawLevel>("SeeSawLevel", true), Case<SlimbClimbLevel>("SlimbClimbLevel", true)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayedCase{"Fruit_Chute", 4, 100}, PlayedCase{"FallMountain", 6, 0},
                       PlayedCase{"DizzyHeights", 8, 100}, PlayedCase{"Block_Party", 3, 100},
                       PlayedCase{"JumpClub-Level", 4, 100}, PlayedCase{"JumpShowdown", 6, 0},
-                      PlayedCase{"RollOut", 8, 100}),
+                      PlayedCase{"RollOut", 8, 100}, PlayedCase{"Hit_Parade", 4, 100},
+                      PlayedCase{"The_Whirlygig", 6, 0}, PlayedCase{"SeeSaw", 8, 100},
+                      PlayedCase{"SlimbClimb", 9, 0}),
     [](const auto& info) {
       std::string name = info.param.level;
       name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return !isalnum(ch); }), name.end());
