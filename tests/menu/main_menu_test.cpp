@@ -130,6 +130,73 @@ TEST_F(MainMenuTest, WithoutCrownsTheVideoGivesOneAndTheTournamentThenCostsIt) {
   EXPECT_FALSE(mc.LevelSelected) << "a map tap during the crown's flight does nothing";
 }
 
+// The menu's three video buttons: watched to the end each pays its own reward once; closed early, none.
+struct VideoButtonCase {
+  const char* name;
+  void (MainMenuController::*press)();
+  bool watched;
+  int crowns;         // added
+  bool unlocksNext;   // the first level not won yet counts as won
+  bool tournamentOn;  // the tournament unlocked
+};
+
+class MenuVideoTest : public MainMenuTest, public ::testing::WithParamInterface<VideoButtonCase> {};
+
+TEST_P(MenuVideoTest, PaysItsRewardOnlyForAWatchedVideo) {
+  const VideoButtonCase& c = GetParam();
+  if (!c.watched) videos->ShowAs({{.event = RewardedEvent::Opened}, {.event = RewardedEvent::Closed}});
+  Pref::TotalCrowns.Set(3);
+  MainMenuController& mc = Enter();
+  Pref::IsBattelRoyleOn.Set(0);  // as if still locked (the menu's set-up unlocks it for a new player)
+  ASSERT_TRUE(
+      StepUntil([] { return AdsManager::Instance() && AdsManager::Instance()->IsRewardedAvailableToShow; }));
+  const int slot = mc.openLevels;
+  const int level = LevelManager::Instance()->_SelectedLevelSequence.at(slot);
+  (mc.*c.press)();
+  ASSERT_TRUE(StepUntil([this] { return videos->Count(RewardedEvent::Closed) == 1; }, 600));
+  Frames(30);  // the reward lands after the close
+  EXPECT_EQ(Pref::TotalCrowns.Get(), 3 + c.crowns);
+  EXPECT_EQ(mc.CrownCount[0]->text, std::to_string(3 + c.crowns)) << "the counter follows";
+  EXPECT_EQ(Pref::Level.Get(level) == 1, c.unlocksNext);
+  EXPECT_EQ(mc.openLevels, c.unlocksNext ? slot + 1 : slot) << "the map opens the next slot";
+  EXPECT_EQ(Pref::IsBattelRoyleOn.Get() == 1, c.tournamentOn);
+  EXPECT_EQ(Time::timeScale(), 1) << "the menu's time runs again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MenuVideoTest,
+    ::testing::Values(
+        // The map is set up again after it, and the set-up always opens the tournament.
+        VideoButtonCase{"UnlockNext", &MainMenuController::SkipToNextLevelVideoClicked, true, 1, true, true},
+        VideoButtonCase{"UnlockNextClosedEarly", &MainMenuController::SkipToNextLevelVideoClicked, false, 0,
+                        false, false},
+        VideoButtonCase{"FreeCrown", &MainMenuController::GetCrownVideoClicked, true, 1, false, false},
+        VideoButtonCase{"FreeCrownClosedEarly", &MainMenuController::GetCrownVideoClicked, false, 0, false,
+                        false},
+        VideoButtonCase{"TournamentUnlock", &MainMenuController::BattelRoyleUnLockVideoClicked, true, 2,
+                        false, true},
+        VideoButtonCase{"TournamentUnlockClosedEarly", &MainMenuController::BattelRoyleUnLockVideoClicked,
+                        false, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenuTest, TheSwitchesFlipTheirSettingAndPictureAndTheTutorialButtonLoadsTheTutorial) {
+  MainMenuController& mc = Enter();
+  ASSERT_EQ(Pref::SoundOn.Get(), 1);
+  const struct { int sound, vibration; } after[] = {{2, 0}, {1, 1}};
+  for (const auto& a : after) {
+    mc.SoundToggle();
+    mc.VibrationToggle();
+    EXPECT_EQ(Pref::SoundOn.Get(), a.sound);
+    EXPECT_EQ(mc.SoundOnOffImage->sprite, a.sound == 1 ? mc.SoundOnSprite : mc.SoundOffSprite);
+    EXPECT_EQ(Pref::IsVibrationOn.Get(), a.vibration);
+    EXPECT_EQ(mc.VibrationOnOffImage->sprite,
+              a.vibration == 1 ? mc.VibrationOnSprite : mc.VibrationOffSprite);
+  }
+  mc.PlayTutorialLevel();
+  mc.PlayTutorialLevel();  // a second press while it loads starts nothing more
+  ASSERT_TRUE(StepUntil([] { return Active() == "_Tutorial"; }, 600));
+}
+
 TEST_F(MainMenuTest, ANormalLevelSetsItsKindAndLoadsWithoutATap) {
   MainMenuController& mc = Enter();
   LevelManager& lm = *LevelManager::Instance();
