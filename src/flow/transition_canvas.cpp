@@ -110,6 +110,7 @@ TransitionCanvas& EnsureTransitionCanvas() {
 
   auto* tc = root->AddComponent<TransitionCanvas>();
   tc->PlayersCountText = count;
+  tc->LoadingGamePanel = gathering;  // what the menu shows while it prepares a round; the clips fade it in
   tc->CoverGroup = coverGroup;
   tc->GatheringGroup = gatheringGroup;
   auto* animator = root->AddComponent<Animator>();
