@@ -3,11 +3,14 @@
 // shake and drop in their pattern's order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game_fixture.hpp"
 
+#include "characters/velk_controller.hpp"
 #include "core/layers.hpp"
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
@@ -99,9 +102,9 @@ TEST_F(ArenaRoundsTest, BlocksComeInTurnAlongThePathAndGoAtItsEnd) {
     EXPECT_GE(sentAt[i] - sentAt[i - 1], 5 - 1.5 / 60);
     EXPECT_LE(sentAt[i] - sentAt[i - 1], 8 + 1.5 / 60);
   }
-  // A block takes (88 units at 7 a second) under 13 s to cross, and one comes at most every 5 s: never
-  // more than three on the way.
-  EXPECT_LE(mostAlive, 3u) << "blocks go at the last waypoint";
+  // A block takes (152 units at 7 a second) under 22 s to cross, and one comes at most every 5 s: never
+  // more than five on the way.
+  EXPECT_LE(mostAlive, 5u) << "blocks go at the last waypoint";
 }
 
 TEST_F(ArenaRoundsTest, BlocksFreezeWhereTheyAreOnceTheRoundIsDecided) {
@@ -137,7 +140,7 @@ TEST_P(JumpBoxTest, TheJumpBoxIsSizedByTheDifficulty) {
   ASSERT_NE(box, nullptr);
   EXPECT_FLOAT_EQ(box->size.x, c.width);
   EXPECT_TRUE(box->isTrigger);
-  EXPECT_FLOAT_EQ(box->size.y, 1.6f) << "only the size along the arm follows the difficulty";
+  EXPECT_FLOAT_EQ(box->size.y, 0.8f) << "only the size along the arm follows the difficulty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, JumpBoxTest,
@@ -171,6 +174,36 @@ TEST_F(ArenaRoundsTest, ShowdownPlatformsShakeAndDropInThePatternsOrder) {
   for (size_t i = 0; i < shaken.size(); ++i) EXPECT_EQ(shaken[i], pattern[i]) << "drop " << i;
   // The hub never drops: the last standing always have somewhere to be.
   EXPECT_NE(GroundBelow(Vec3(0, 0, 0)), nullptr);
+}
+
+// The club's arm knocks whom it meets off the floor: a player who only stands there is hit as it comes
+// round and falls, and the push leaves every body with a finite speed.
+TEST_F(ArenaRoundsTest, TheClubsArmKnocksAStandingPlayerOffTheFloor) {
+  GameController& gc = Play("JumpClub-Level");
+  VelkController* player = gc.Player();
+  ASSERT_NE(player, nullptr);
+  auto finite = [&gc] {
+    for (const auto& v : gc.AllPlayers)
+      for (const auto& part : v ? v->Velk_Parts : decltype(v->Velk_Parts){})
+        if (RigidBody* rb = part ? part->GetComponent<RigidBody>() : nullptr)
+          if (!std::isfinite(Math::Magnitude(rb->velocity()))) return false;
+    return true;
+  };
+  bool allFinite = true;
+  // Steps until done holds, watching the speeds on the way.
+  auto watch = [this, &allFinite, &finite](const std::function<bool()>& done, int frames) {
+    return StepUntil(
+        [&] {
+          allFinite = allFinite && finite();
+          return done();
+        },
+        frames);
+  };
+  ASSERT_TRUE(watch([player] { return player->_GotHit; }, 60 * 90))
+      << "the arm came round without touching the player";
+  EXPECT_TRUE(watch([player] { return player->_IsDead; }, 60 * 4))
+      << "a hit from the arm puts a standing player off the floor";
+  EXPECT_TRUE(allFinite);
 }
 
 // A showdown put together by hand: two platforms, one drop every second.

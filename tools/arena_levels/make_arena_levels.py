@@ -33,23 +33,23 @@ from make_vanishing_floors import box, death_collider, intro_flyover, r4, spawn_
 ELIMINATION_TEXT = "Don't fall - outlast the others"
 
 
-def level_fields(kind, name, tournament_eliminations, fall_min_y, camera_angle=30):
-    return {
-        "type": "Level",
-        "fields": {
-            "_Type": kind,
-            "_QualificationSeats": 5,
-            "_EliminationCount": tournament_eliminations,
-            "_NormalEliminationCount": 10,  # a single round: half the field of twenty goes
-            "CameraFallMinY": fall_min_y,
-            "_CanResetPlayers": False,
-            "CameraAngle": camera_angle,
-            "LevelEnemySpawnPoints": ["Spawns/Spawn %d" % i for i in range(20)],
-            "LevelNameString": name,
-            "LevelDescriptionString": ELIMINATION_TEXT,
-            "CamMovementObject": "IntroFlyOver",
-        },
+def level_fields(kind, name, tournament_eliminations, fall_min_y, camera_angle=30, speeds=None):
+    fields = {
+        "_Type": kind,
+        "_QualificationSeats": 5,
+        "_EliminationCount": tournament_eliminations,
+        "_NormalEliminationCount": 10,  # a single round: half the field of twenty goes
+        "CameraFallMinY": fall_min_y,
+        "_CanResetPlayers": False,
+        "CameraAngle": camera_angle,
+        "LevelEnemySpawnPoints": ["Spawns/Spawn %d" % i for i in range(20)],
+        "LevelNameString": name,
+        "LevelDescriptionString": ELIMINATION_TEXT,
+        "CamMovementObject": "IntroFlyOver",
     }
+    if speeds:
+        fields["PlayerSpeed"], fields["EnemySpeed"] = speeds
+    return {"type": "Level", "fields": fields}
 
 
 def prism(points, bottom, top):
@@ -64,23 +64,26 @@ def ring_points(radius, sides, start=0.0):
 
 # ---------------------------------------------------------------- Block_Party
 
-BLOCK_FLOOR_HALF_X = 13.0
+BLOCK_FLOOR_HALF_X = 19.0
 BLOCK_FLOOR_HALF_Z = 12.0
-BLOCK_WALL_HALF_X = 15.0    # the walls reach past the floor's sides: no way round them
+BLOCK_WALL_HALF_X = 21.0    # the walls reach past the floor's sides: no way round them
 BLOCK_WALL_HEIGHT = 3.6
 BLOCK_WALL_THICK = 1.0      # sent at 0.7 of this along the path
-# From the gate far beyond the floor, over it and off its near edge: a block is in sight for a few
-# seconds before it reaches the floor.
-BLOCK_PATH = [(0, 0, 64.0), (0, 0, -24.0)]
+# From the gate far beyond the floor, over it and off its near edge: the first block takes some fifteen
+# seconds to come, so the field has spread out before it arrives, and each one is long in sight.
+BLOCK_PATH = [(0, 0, 128.0), (0, 0, -24.0)]
 BLOCK_GAP = 7.0
-# The gaps of each block kind, by the x of their middles. Spread so that every part of the floor has a gap
-# within a few steps in some kind, and no kind has its gaps where the one before had them.
+# Player and bot speeds: at the usual 12 and 11 the bots wandering the floor ran off its edges before
+# their look ahead for the edge could turn them.
+BLOCK_SPEEDS = (6.5, 6)
+# The gaps of each block kind, by the x of their middles. Far apart from kind to kind: who stands in one
+# block's gap often has a long way across to the next one's, and has to see it coming.
 BLOCK_KINDS = [
-    [-8.0, 4.0],
-    [-2.0, 8.5],
-    [-10.0, 1.0],
-    [-5.0, 6.0],
-    [-9.5, 2.0],
+    [-15.0, -3.0],
+    [3.0, 15.0],
+    [-11.0, 9.0],
+    [-16.0, 1.0],
+    [-1.0, 16.0],
 ]
 BLOCK_COLORS = ["#ff4fa3", "#ffd23f", "#36d6ff", "#5ee68a", "#ff8c42"]
 
@@ -158,7 +161,7 @@ def block_party():
         "DelayBetweenBlocks": 8,
         "_BlocksContainer": "Blocks",
     }}
-    return {"name": "Block_Party", "components": [level_fields(5, "BAR PARTY", 5, -3), party],
+    return {"name": "Block_Party", "components": [level_fields(5, "BAR PARTY", 5, -3, speeds=BLOCK_SPEEDS), party],
             "children": children}
 
 
@@ -166,7 +169,7 @@ def block_party():
 
 # Across the flats of each floor hexagon: the club's floor is no wider than the arm's jump box can cover
 # at full difficulty; the showdown's is wider, as its bots jump on the move and its floor thins.
-CLUB_HEX = 5.0
+CLUB_HEX = 6.0
 SHOWDOWN_HEX = 6.4
 HEX_SPACING = 0.1
 FLOOR_THICK = 1.0
@@ -176,12 +179,18 @@ SHOWDOWN_RIM_HEIGHT = 1.2
 CURB_THICK = 0.35
 CURB_INSET = 2.1            # inside the floor's rim, where the outer hexagons still meet
 CURB_PIECES = 28
+ARM_TAG = "Rotator"
 JUMP_ARM_THICK = 0.45
-JUMP_ARM_SPEED = 0.3        # degrees per frame at the start; PhysicallyRotation ramps it with the difficulty
-JUMP_ARM_MAX = 2.2
+# Player and bot speeds: at the usual 12 and 11 a bot covers its five-unit look for the floor's edge in
+# under half a second and its running jump carries it over the edge before it can turn.
+JUMP_SPEEDS = (7, 4.5)
+# Degrees per frame at the start; PhysicallyRotation ramps it with the difficulty. A slow first sweep gives
+# the field time to spread out before the arm comes round fast.
+JUMP_ARM_SPEED = 0.07
+JUMP_ARM_MAX = 8
 JUMP_BOX_CENTRE = 0.55      # of the floor's radius, along the arm; its length along the arm follows the difficulty
-JUMP_BOX_LEAD = 2.8         # how far ahead of the arm the box rides
-JUMP_BOX_DEPTH = 1.6
+JUMP_BOX_LEAD = 0.8         # how far ahead of the arm the box rides: a bot jumping sooner lands on it
+JUMP_BOX_DEPTH = 0.8
 PLATFORM_COLORS = ["#ff4fa3", "#ffd23f", "#36d6ff", "#5ee68a", "#ff8c42", "#b36bff"]
 
 
@@ -279,8 +288,9 @@ def jump_arena(key, kind, name, droppable, tournament_eliminations, across):
             {"type": "PhysicallyRotation", "fields": {"RotateSpeed": JUMP_ARM_SPEED, "MaxRotateSpeed": JUMP_ARM_MAX}},
         ],
         "children": [
+            # Tagged as a sweeper, so that it knocks out whom it meets rather than only tripping them.
             box("Arm", [1.0 + arm_len / 2, 0, 0], [arm_len, JUMP_ARM_THICK, JUMP_ARM_THICK], color="#ff3b30",
-                layer="Obstacles"),
+                tag=ARM_TAG, layer="Obstacles"),
             box("Pivot", [0, 0, 0.3], [1.8, 1.8, 1.6], color="#ff3b30", layer="Obstacles"),
             {"name": "JumpBox", "position": r4([JUMP_BOX_CENTRE * radius + 0.5, JUMP_BOX_LEAD, 0]),
              "components": [{"type": "BoxCollider", "fields": {"isTrigger": True,
@@ -299,7 +309,7 @@ def jump_arena(key, kind, name, droppable, tournament_eliminations, across):
         box("Abyss", [0, -8.6, 0], [220, 0.2, 220], color="#7a3cff", collider=False),
         intro_flyover([0, 0, 0], [0, 20, -32], 0.3, 2.5),
     ]
-    comps = [level_fields(kind, name, tournament_eliminations, -3)]
+    comps = [level_fields(kind, name, tournament_eliminations, -3, speeds=JUMP_SPEEDS)]
     if droppable:
         comps.append({"type": "JumpShowDown", "fields": {
             "Platforms": ["Floor/Platform %d" % k for k in range(6)],
@@ -326,16 +336,20 @@ DROP_PATTERNS = [
 
 # ---------------------------------------------------------------- RollOut
 
-DRUM_RADIUS = 30.0          # the top stays gentle well past the six units from the middle the bots keep to
+# A wide drum: its top stays gentle far from the middle, so a bot that wanders from it (as they do at low
+# difficulty, where they seldom walk back) has a long way to go before the side is too steep to stand on.
+DRUM_RADIUS = 45.0
 DRUM_LENGTH = 9.6
-DRUM_SLATS = 80
+DRUM_SLATS = 120
+# Player and bot speeds: slower than the usual 12 and 11, as on the other arenas.
+ROLL_SPEEDS = (8, 4.5)
 DRUM_SLAT_THICK = 0.7
 DRUMS = 3
-DRUM_SPEED = 0.06           # degrees per frame: about 1.9 units a second at the top
+DRUM_SPEED = 0.035          # degrees per frame: about 1.6 units a second at the top
 # The missing slats of each drum: three holes of two slats, a third of a turn apart; each drum's holes sit
 # a different way round, so that the holes come over the top one drum at a time, and none is under the
-# starts (the top is at slat 60).
-DRUM_HOLES = [{a % DRUM_SLATS for a in (o, o + 1, o + 26, o + 27, o + 53, o + 54)} for o in (0, 10, 18)]
+# starts (the top is at slat 90).
+DRUM_HOLES = [{a % DRUM_SLATS for a in (o, o + 1, o + 40, o + 41, o + 80, o + 81)} for o in (0, 15, 27)]
 DRUM_COLORS = [("#ff4fa3", "#ffd23f"), ("#36d6ff", "#ffffff"), ("#5ee68a", "#ff8c42")]
 
 
@@ -409,7 +423,7 @@ def roll_out():
         box("Abyss", [0, -2 * DRUM_RADIUS - 10.6, 0], [300, 0.2, 300], color="#7a5cff", collider=False),
         intro_flyover([0, -2, 0], [0, 22, -36], 0.3, 2.5),
     ]
-    return {"name": "RollOut", "components": [level_fields(9, "Roll Away", 4, -9)], "children": children}
+    return {"name": "RollOut", "components": [level_fields(9, "Roll Away", 4, -9, speeds=ROLL_SPEEDS)], "children": children}
 
 
 if __name__ == "__main__":
