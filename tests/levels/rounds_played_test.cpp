@@ -92,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The slime climb's crowd once wedged the average player's rival into the seam between a terrace and the
+// side wall, where he hung inside the floor for the rest of the round.
+class ClimbNobodyWedgedTest : public PlayedRoundFixture<PlayedCase> {};
+
+TEST_P(ClimbNobodyWedgedTest, EveryClimberStaysOnTheCourse) {
+  const PlayedCase& c = GetParam();
+  HeadlessRound round(app, {.level = c.level, .skill = 0.5f, .difficulty = c.difficulty});
+  while (round.Step()) {
+  }
+  const RoundReport r = round.Report();
+  ASSERT_TRUE(r.endedByRule);
+  EXPECT_EQ(r.stuckInAir, 0) << "seed " << c.seed;
+  EXPECT_EQ(r.nonFiniteBodies, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ClimbNobodyWedgedTest,
+                         ::testing::Values(PlayedCase{"SlimbClimb", 6, 100}, PlayedCase{"SlimbClimb", 2, 0}));
+
 // The template loads on a worker and takes as long as it takes; a seed must still replay the same round.
 TEST(SeededRoundTest, TheSameSeedReplaysTheSameRound) {
   Logger::SetEcho(false);

@@ -336,7 +336,9 @@ TERRACE = 10.0
 SC_START_END = 10.0
 SC_RAMPS = 8
 SLIME_TOP = -8.0
-HURDLES = False  # where the slime's surface starts
+HURDLES = False
+BUMPERS = True
+BUMPER_WIDTH = 3.0
 
 
 def slime_climb():
@@ -351,14 +353,24 @@ def slime_climb():
     for i in range(SC_RAMPS):
         # The ramp: a slab tilted up along +z (turning about x by a negative angle lifts its far end).
         # Thick, so that a crowd cannot push anybody through it into the space below.
+        # Floors run on under the side walls: a floor edge flush with a wall's face is a seam that a crowd
+        # wedges a body into.
         pieces.append(obj("Ramp %d" % i, [0, y + RISE / 2 - 1.0 * math.cos(math.radians(slope)), z + RAMP / 2],
-                          [SC_WIDTH, 2.0, length + 0.3], rotation=[-slope, 0, 0], tag="Ground", layer="Ground",
+                          [SC_WIDTH + 2, 2.0, length + 0.3], rotation=[-slope, 0, 0], tag="Ground", layer="Ground",
                           components=[box_collider(), renderer(PALETTE[i % len(PALETTE)])]))
+        if i > 0 and BUMPERS:
+            # A post on the ramp in line with the gap below: whoever comes through the gap runs into it and
+            # must choose a way round, which a careful runner does by leaning forward and a careless one
+            # by wandering across.
+            bx = (-1 if (i - 1) % 2 == 0 else 1) * (SC_WIDTH - 7.0) / 2
+            cross.append(solid("Bumper %d" % i, [bx, y + RISE / 2 + 1.0, z + RAMP / 2], [BUMPER_WIDTH, 4, 1.0],
+                               PALETTE[(i + 3) % len(PALETTE)]))
         z += RAMP
         y += RISE
         last = i == SC_RAMPS - 1
         run = TERRACE + (12 if last else 0)
-        pieces.append(solid("Terrace %d" % i, [0, y - 2, z + run / 2], [SC_WIDTH, 4, run], "#b8f2e6", tag="Ground"))
+        pieces.append(solid("Terrace %d" % i, [0, y - 2, z + run / 2], [SC_WIDTH + 2, 4, run], "#b8f2e6",
+                            tag="Ground"))
         cps.append([0, y + 0.5, z + 1.5])
         if not last:
             # A wall across the terrace with a gap at one side, the other side each time: the zigzag.
