@@ -175,7 +175,10 @@ TEST_F(UiNavigationTest, OnlyWhatATapCouldReachTakesTheFocus) {
 TEST_F(UiNavigationTest, APointerPressHidesTheFocusAndTheFocusedElementStandsOut) {
   FocusOn("B");
   for (int i = 0; i < 30; ++i) app.Step(1.0f / 60);
-  EXPECT_NEAR(buttons[1]->gameObject()->transform().localScale().x, buttons[1]->focusedScale, 1e-3);
+  EXPECT_NEAR(buttons[1]->gameObject()->transform().localScale().x, buttons[1]->focusedScale,
+              buttons[1]->focusPulse + 0.01f)
+      << "it grows and pulses gently";
+  EXPECT_GT(buttons[1]->gameObject()->transform().localScale().x, 1.03f);
   EXPECT_NEAR(buttons[0]->gameObject()->transform().localScale().x, 1.0f, 1e-3);
   EventSystem::InjectPointer(PointerAction::Down, {10, 10});
   EventSystem::InjectPointer(PointerAction::Up, {10, 10});

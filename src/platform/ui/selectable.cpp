@@ -59,7 +59,8 @@ Color Selectable::TargetTint() const {
 
 float Selectable::TargetScale() const {
   if (scaleOnPress && isPressed()) return pressedScale;
-  if (Navigation::Shows(gameObject()) && IsInteractable()) return focusedScale;
+  if (Navigation::Shows(gameObject()) && IsInteractable())
+    return focusedScale + focusPulse * static_cast<float>(std::sin(Time::unscaledTimeAsDouble() * 5.0));
   return 1.0f;
 }
 

@@ -31,8 +31,10 @@ class Selectable : public Component,
   // here first, and how the focused element looks.
   bool navigable = true;
   bool focusFirst = false;
-  Color focusedColor{1, 0.9f, 0.45f, 1};
-  float focusedScale = 1.08f;
+  Color focusedColor{1, 0.95f, 0.72f,
+                     1};       // a warm light: white cards turn cream, coloured buttons keep theirs
+  float focusedScale = 1.08f;  // the middle of a slow pulse, so the eye finds it
+  float focusPulse = 0.03f;
 
   void Awake() override;
   void OnEnable() override;
