@@ -155,7 +155,8 @@ void MainMenuController::Start2() {
   auto slot = [&](int i, bool open, bool crown) {
     const int* id = At(order, i);
     if (!id) return;
-    if (const ui::SpriteRef* s = At(open ? OpenMaps : OffMaps, *id)) SetSprite(*At(Maps2, i), *s);
+    const ui::SpriteRef* s = At(open ? OpenMaps : OffMaps, *id);
+    if (const Ref<ui::Image>* m = At(Maps2, i); m && s) SetSprite(*m, *s);
     if (const Ref<ui::Image>* c = At(Crowns2, i)) SetSprite(*c, crown ? OnCrown : OffCrown);
   };
   if (static_cast<int>(order.size()) < n || static_cast<int>(Maps2.size()) < n)
@@ -183,6 +184,12 @@ void MainMenuController::Start2() {
   Pref::SpecialLevelWins.Add(1);
   ProbsSetActive(Pref::SelectedSkin.Get());
   SetVariableButtons();
+  // Every level is playable: each slot shows its open picture, and the crowns keep marking the won ones.
+  for (int i = 0; i < static_cast<int>(Crowns2.size()); ++i) {
+    const int* id = At(order, i);
+    if (!id) break;
+    slot(i, true, Pref::Level.Get(*id) != 0);
+  }
   if (MenuVariableButtons.size() > 1) Show(MenuVariableButtons[1], false);
   SetUserName(Pref::UserName.Get());
   SetSideButtonSprite(0);
@@ -254,7 +261,9 @@ void MainMenuController::UpdateCrowns() {
 
 void MainMenuController::TournamentPlayClicked(int Continued) {
   PlayButtonClick();
-  if (IsStartingTournment) return;
+  // A round already chosen (a map level loading) takes no tournament on top: it would spend a crown and
+  // switch the loading round to tournament mode.
+  if (IsStartingTournment || LevelSelected) return;
   Logger::Info("menu: crowns " + std::to_string(Pref::TotalCrowns.Get()));
   Pref::IsBattelRoyleOn.Set(1);
   if (Pref::TotalCrowns.Get() <= 0) {

@@ -137,6 +137,7 @@ void BuildSideBars(MainMenuController& mc, SceneObject* canvas, const Self& self
   mc.SideButtonsImages.emplace_back(
       SideButton(left, "Shop", -280, "cart", Call(self, &MainMenuController::ShopClicked)));
   SideButton(left, "DailyReward", -420, "gift", Call(self, &MainMenuController::DailyRewardClicked));
+  SideButton(left, "Tutorial", -560, "info", Call(self, &MainMenuController::PlayTutorialLevel));
   for (int i = 0; i < 3; ++i) {
     mc.SideButtonsImagesOn.push_back(UiSprite("circle"));
     mc.SideButtonsImagesOff.push_back(UiSprite("ring"));

@@ -179,6 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
                         false, 0, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainMenuTest, AMapLevelAlreadyLoadingTakesNoTournamentOnTop) {
+  Pref::TotalCrowns.Set(3);
+  MainMenuController& mc = Enter();
+  mc.PlayNormalLevel(0);
+  mc.TournamentPlayClicked(0);  // the side bar's Home brought the button back during the count
+  EXPECT_EQ(Pref::TotalCrowns.Get(), 3) << "no crown spent";
+  EXPECT_FALSE(mc.IsStartingTournment);
+  ASSERT_TRUE(StepUntil([] { return Active() == "_GamePlay"; }, 900));
+  EXPECT_FALSE(LevelManager::Instance()->IsTournmentMode) << "the map level stays a normal round";
+}
+
 TEST_F(MainMenuTest, TheSwitchesFlipTheirSettingAndPictureAndTheTutorialButtonLoadsTheTutorial) {
   MainMenuController& mc = Enter();
   ASSERT_EQ(Pref::SoundOn.Get(), 1);
@@ -192,7 +203,9 @@ TEST_F(MainMenuTest, TheSwitchesFlipTheirSettingAndPictureAndTheTutorialButtonLo
     EXPECT_EQ(mc.VibrationOnOffImage->sprite,
               a.vibration == 1 ? mc.VibrationOnSprite : mc.VibrationOffSprite);
   }
-  mc.PlayTutorialLevel();
+  ui::Button* tutorial = ShownButton(Find("Tutorial"));
+  ASSERT_NE(tutorial, nullptr) << "the side bar's tutorial button";
+  Tap(*tutorial);
   mc.PlayTutorialLevel();  // a second press while it loads starts nothing more
   ASSERT_TRUE(StepUntil([] { return Active() == "_Tutorial"; }, 600));
 }
@@ -222,9 +235,8 @@ TEST_F(MainMenuTest, WonLevelsWearTheirCrownsAndCountFromTheFirstSlot) {
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(mc.Crowns2[i]->sprite, (i == 0 || i == 1 || i == 5) ? mc.OnCrown : mc.OffCrown) << i;
   EXPECT_EQ(mc.openLevels, 2) << "the won slots before the first unwon one";
-  // Won slots and the first unwon one show their open picture, the rest the locked one.
-  for (int i = 0; i < 16; ++i)
-    EXPECT_EQ(mc.Maps2[i]->sprite, (i <= 2 || i == 5) ? mc.OpenMaps[i] : mc.OffMaps[i]) << i;
+  // Every level is playable, and every slot shows its open picture.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(mc.Maps2[i]->sprite, mc.OpenMaps[i]) << i;
   EXPECT_EQ(Pref::SpecialLevelWins.Get(), specialBefore + 1);
   EXPECT_EQ(Pref::StartShowingAds.Get(), 1);
 }
