@@ -49,6 +49,19 @@ ui::Image* Picture(SceneObject* parent, const char* name, AnchorPreset preset, V
   return img;
 }
 
+ui::Image* XpBarFill(SceneObject* barBack) {
+  SceneObject* fill = Node(barBack, "XpBar", AnchorPreset::Stretch, {0, 0}, {0, 0});
+  fill->GetComponent<ui::RectTransform>()->SetInsets(8, 8, 8, 8);
+  auto* bar = fill->AddComponent<ui::Image>();
+  bar->sprite = UiSprite("white");
+  bar->type = ui::ImageType::Filled;
+  bar->fillMethod = ui::FillMethod::Horizontal;
+  bar->color = kGreen;
+  bar->fillAmount = 0;
+  bar->raycastTarget = false;
+  return bar;
+}
+
 ui::Label* Text(SceneObject* parent, const char* name, AnchorPreset preset, Vec2 position, Vec2 size,
                 std::string text, float fontSize, Color color) {
   SceneObject* o = Node(parent, name, preset, position, size);

@@ -42,6 +42,8 @@ ui::Label* Text(SceneObject* parent, const char* name, ui::AnchorPreset preset, 
                 std::string text, float fontSize, Color color = kInk);
 ui::Button* ButtonNode(SceneObject* parent, const char* name, ui::AnchorPreset preset, Vec2 position,
                        Vec2 size, Color color, const char* caption, std::function<void()> onClick);
+// The XP bar's green fill ("XpBar"), inset in its capsule and empty, which the XP labels fill.
+ui::Image* XpBarFill(SceneObject* barBack);
 // Returns the icon's image, whose sprite a switch changes.
 ui::Image* IconButton(SceneObject* parent, const char* name, ui::AnchorPreset preset, Vec2 position,
                       float size, const char* icon, std::function<void()> onClick);

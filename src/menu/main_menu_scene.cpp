@@ -83,15 +83,7 @@ void BuildTopBar(MainMenuController& mc, SceneObject* canvas, const Self& self) 
   mc.XPlevelText->outlineWidth = 4;
   SceneObject* barBack = Node(canvas, "XpBarBack", AnchorPreset::TopLeft, {160, -50}, {360, 56});
   Panel(barBack, kShade, "capsule");
-  SceneObject* fill = Node(barBack, "XpBar", AnchorPreset::Stretch, {0, 0}, {0, 0});
-  fill->GetComponent<ui::RectTransform>()->SetInsets(8, 8, 8, 8);
-  auto* bar = fill->AddComponent<ui::Image>();
-  bar->sprite = UiSprite("white");
-  bar->type = ui::ImageType::Filled;
-  bar->fillMethod = ui::FillMethod::Horizontal;
-  bar->color = kGreen;
-  bar->raycastTarget = false;
-  mc.XpBar = bar;
+  mc.XpBar = XpBarFill(barBack);
   mc.XpDetailText = Text(barBack, "XpDetailText", AnchorPreset::Stretch, {0, 0}, {0, 0}, "0/50", 34, kWhite);
   mc.XpDetailText->outlineWidth = 3;
 

@@ -328,17 +328,10 @@ void ResultManager::ShowScreen(const Ref<SceneObject>& screen, bool shown) {
   if (screen) screen->SetActive(shown);
 }
 
-void ResultManager::ShowOnward(const Ref<SceneObject>& button) {
-  if (button) button->SetActive(true);
-}
-
-Routine ResultManager::TournamentReward() {
-  LevelManager* lm = LevelManager::Instance();
-  const std::array<int, 3> results = lm ? lm->Results : std::array<int, 3>{0, 0, 0};
-  const Rewards::Earnings e = Rewards::Tournament(results, PlayerSkin());
+void ResultManager::Earn(const Rewards::Earnings& e, bool wheel) {
   levelXpCount += e.xp;
   levelCoinsCount += e.coins;
-  if (results[2] == 1) {
+  if (wheel) {
     SetText(SpinWheelCoinsText, std::to_string(levelCoinsCount));
     ShowScreen(SpinWheelScreen, true);
     StartCoroutine(Wheel());
@@ -346,6 +339,16 @@ Routine ResultManager::TournamentReward() {
     ShowScreen(ResultStatsScreen, true);
     isRewardReceived = true;
   }
+}
+
+void ResultManager::ShowOnward(const Ref<SceneObject>& button) {
+  if (button) button->SetActive(true);
+}
+
+Routine ResultManager::TournamentReward() {
+  LevelManager* lm = LevelManager::Instance();
+  const std::array<int, 3> results = lm ? lm->Results : std::array<int, 3>{0, 0, 0};
+  Earn(Rewards::Tournament(results, PlayerSkin()), results[2] == 1);
   co_await WaitUntil([this] { return isRewardReceived; });
   step_ = Step::Over;
   ShowOnward(TournamentContinueBtn);
@@ -403,19 +406,8 @@ Routine ResultManager::NormalReward() {
       Logger::Info("Index " + std::to_string(lm->levelIndex));
       AnalyticsSink::Current().DesignEvent(name + "Complete");
     }
-    const Rewards::Earnings e = Rewards::Normal(result, PlayerSkin());
-    levelXpCount += e.xp;
-    levelCoinsCount += e.coins;
-    SetText(SpinWheelCoinsText, std::to_string(levelCoinsCount));
-    ShowScreen(SpinWheelScreen, true);
-    StartCoroutine(Wheel());
-  } else {
-    ShowScreen(ResultStatsScreen, true);
-    isRewardReceived = true;
-    const Rewards::Earnings e = Rewards::Normal(result, PlayerSkin());
-    levelXpCount += e.xp;
-    levelCoinsCount += e.coins;
   }
+  Earn(Rewards::Normal(result, PlayerSkin()), won);
   co_await WaitUntil([this] { return isRewardReceived; });
   step_ = Step::Over;
   lm = LevelManager::Instance();

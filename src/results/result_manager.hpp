@@ -22,6 +22,10 @@
 
 namespace wobble {
 
+namespace Rewards {
+struct Earnings;
+}
+
 class CoinsCollectionAnimation;
 class IdCard;
 class MeshRenderer;
@@ -135,6 +139,8 @@ class ResultManager : public Component, public SceneSingleton<ResultManager, Ins
   void DressStand(int stand, const PlayerInfo& info);
   void LevelCompletion();
   void ShowScreen(const Ref<SceneObject>& screen, bool shown);
+  // Adds the round's earnings, then offers the wheel, or goes straight to the stats with the reward taken.
+  void Earn(const Rewards::Earnings& e, bool wheel);
   void ShowPicture(int segment);
   void ShowOnward(const Ref<SceneObject>& button);
   void StoreEarnings();

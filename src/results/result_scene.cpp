@@ -418,16 +418,7 @@ void BuildStatsScreen(ResultManager& rm, SceneObject* canvas) {
       Outlined(Text(badge, "XPlevelText", AnchorPreset::Center, {0, -4}, {120, 80}, "0", 54, kWhite), 4);
   SceneObject* barBack = Node(screen, "XpBarBack", AnchorPreset::TopLeft, {200, -85}, {440, 46});
   Panel(barBack, {0.1f, 0.08f, 0.2f, 0.75f}, "capsule");
-  SceneObject* fill = Node(barBack, "XpBar", AnchorPreset::Stretch, {0, 0}, {0, 0});
-  fill->GetComponent<ui::RectTransform>()->SetInsets(8, 8, 8, 8);
-  auto* bar = fill->AddComponent<ui::Image>();
-  bar->sprite = UiSprite("white");
-  bar->type = ui::ImageType::Filled;
-  bar->fillMethod = ui::FillMethod::Horizontal;
-  bar->color = kGreen;
-  bar->fillAmount = 0;
-  bar->raycastTarget = false;
-  rm.XpBar = bar;
+  rm.XpBar = XpBarFill(barBack);
   SceneObject* balance = Node(screen, "CoinBalance", AnchorPreset::TopRight, {-40, -45}, {380, 110});
   Panel(balance, {0.1f, 0.08f, 0.2f, 0.75f}, "capsule");
   ui::Image* balanceCoin =

@@ -80,8 +80,9 @@ TEST_F(MenuScreenshotTest, ATournamentGathersRevealsItsRoundAndWaitsForTheTap) {
   ASSERT_TRUE(StepUntil([&] { return Shown(mc.TapToStartPanel); }, 600));
   Frames(30);
   Picture tap = Shot("menu-tap-to-start.png");
-  EXPECT_LT(tap.Share(0.3f, 0.3f, 0.7f, 0.5f, 76, 61, 158, 20),
-            gathering.Share(0.3f, 0.3f, 0.7f, 0.5f, 76, 61, 158, 20))
+  // The reveal's purple, bright in its own picture, is dimmed under the panel.
+  EXPECT_GT(reveal.Share(0.05f, 0.15f, 0.25f, 0.5f, 76, 61, 158, 20), 0.8);
+  EXPECT_LT(tap.Share(0.05f, 0.15f, 0.25f, 0.5f, 76, 61, 158, 20), 0.1)
       << "the panel dims what lies under it";
 }
 

@@ -74,22 +74,13 @@ void Remove(FrameSystem* system) {
 }
 }  // namespace FrameSystems
 
-namespace {
-
-// glibc gives each thread that allocates its own heap arena: what a template load on a worker frees stays
-// resident beside the main heap, so the heaviest level loaded raises the process's memory for good (5 MB for
-// the hexagon round). The game's few workers share the main arena instead.
-void OneHeapArena() {
-#if defined(__GLIBC__)
-  static const bool set = mallopt(M_ARENA_MAX, 1) == 1;
-  (void)set;
-#endif
-}
-
-}  // namespace
-
 App::App(AppOptions options) : options_(options) {
-  OneHeapArena();
+#if defined(__GLIBC__)
+  // glibc gives each thread that allocates its own heap arena: what a template load on a worker frees stays
+  // resident beside the main heap, so the heaviest level loaded raises the process's memory for good (5 MB
+  // for the hexagon round). The game's few workers share the main arena instead.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   if (gCurrent) Logger::Info("a second App replaces the first");
   gCurrent = this;
   ResetSystems();

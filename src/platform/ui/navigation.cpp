@@ -32,7 +32,8 @@ State& S() {
 
 struct Candidate {
   Selectable* selectable;
-  Vec2 centre;  // screen pixels
+  Vec2 centre;    // screen pixels
+  float row = 0;  // the centre height of its row's top element
 };
 
 bool IsAncestorOrSelf(const SceneObject* ancestor, const SceneObject* o) {
@@ -60,21 +61,14 @@ std::vector<Candidate> Gather() {
   // Reading order: rows from the top (centres within 24 px of a row's first are on it), left to right.
   std::sort(out.begin(), out.end(),
             [](const Candidate& a, const Candidate& b) { return a.centre.y > b.centre.y; });
-  std::vector<float> rowOf(out.size());
-  for (size_t i = 0, row = 0; i < out.size(); ++i) {
-    if (i > 0 && out[row].centre.y - out[i].centre.y > 24) row = i;
-    rowOf[i] = out[row].centre.y;
+  for (size_t i = 0, top = 0; i < out.size(); ++i) {
+    if (out[top].centre.y - out[i].centre.y > 24) top = i;
+    out[i].row = out[top].centre.y;
   }
-  std::vector<size_t> order(out.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (rowOf[a] != rowOf[b]) return rowOf[a] > rowOf[b];
-    return out[a].centre.x < out[b].centre.x;
+  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
+    return a.row != b.row ? a.row > b.row : a.centre.x < b.centre.x;
   });
-  std::vector<Candidate> sorted;
-  sorted.reserve(out.size());
-  for (size_t i : order) sorted.push_back(out[i]);
-  return sorted;
+  return out;
 }
 
 const Candidate* Find(const std::vector<Candidate>& all, const SceneObject* o) {
