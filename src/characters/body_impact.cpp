@@ -9,6 +9,7 @@
 #include "platform/physics/layers.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/runtime/logger.hpp"
+#include "platform/runtime/time.hpp"
 #include "platform/scene/fields.hpp"
 #include "services/haptics_manager.hpp"
 #include "services/sound_manager.hpp"
@@ -176,7 +177,7 @@ void BodyImpact::OnCollisionEnter(const Collision& c) {
 }
 
 // A sweeper that keeps touching a character keeps pushing it and keeps it in the hit window, but knocks it
-// out only once.
+// out only once and pushes it once per step.
 void BodyImpact::OnCollisionStay(const Collision& c) {
   SceneObject* other = c.gameObject.get();
   if (!other || !other->CompareTag("Rotator")) return;
@@ -186,7 +187,11 @@ void BodyImpact::OnCollisionStay(const Collision& c) {
   const Vec3 p = FirstPoint(c, transform().position());
   Sound(v, &SoundManager::FastHit);
   HitWindow(true);
-  if (RigidBody* body = RootBody(*v)) {
+  // Every part touching the sweeper reports the contact; the character takes one push per step, or a body
+  // pinned on the arm gathers a part's push per part and flies out of the world.
+  RigidBody* body = v->sweeperPushStep == Time::fixedStepCount() ? nullptr : RootBody(*v);
+  if (body) {
+    v->sweeperPushStep = Time::fixedStepCount();
     const Vec3 root = v->Root->transform().position();
     const Vec3 d = Math::Normalized(root - Vec3(p.x, root.y, p.z));
     body->AddForce(Vec3(1.5f * d.x, d.y, 1.5f * d.z) * 50.0f, ForceMode::VelocityChange);

@@ -3,6 +3,7 @@
 // drives hold it upright and posed, pushed along by its root, with a walk cycle, jump, dive and arm reach.
 // The player reads named axes; bots read EnemyInput and the trigger counters their steering writes.
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class VelkController : public Component {
   Vec3 ReverceForceVector{0, 0, -1};
   bool IsAditionalReverceMovement = false;
   bool _GotHit = false;  // knocked by an obstacle or a throw: freezes both routines (hit window)
+  uint64_t sweeperPushStep = UINT64_MAX;  // the physics step of the last sweeper push (one per step)
 
   // ---- parts and configuration (the character template sets these)
   Ref<Transform> TempTrans;

@@ -73,8 +73,9 @@ constexpr float kInGap = 0.6f;
 // Jump rounds: it jumps when the arm is this many seconds off, give or take its timing; the error shrinks
 // with skill.
 constexpr float kArmLeadSeconds = 0.45f;
-constexpr float kArmTimingError = 0.5f;
+constexpr float kArmTimingError = 0.8f;
 constexpr float kArmStandSeconds = 0.8f;
+constexpr float kRingBand = 1.5f;
 // Roll-out: beyond this distance from the middle it walks back.
 constexpr float kDrumMiddle = 2;
 
@@ -295,6 +296,7 @@ std::optional<Vec3> Autoplay::ArenaGoal(const Vec3& at) const {
     if (std::abs(at.x) < kDrumMiddle) return std::nullopt;
     return Flat(Vec3(-at.x, 0, 0));
   }
+  if (std::optional<Vec3> hold = JumpRoundHold(at)) return hold;
   BlockParty* party = BlockParty::Instance();
   if (level->_Type != MovementType::BlockParty || !party || !party->_BlocksContainer) return std::nullopt;
   // The nearest block still to come; its wall pieces mark the gaps with their children.
@@ -318,10 +320,32 @@ std::optional<Vec3> Autoplay::ArenaGoal(const Vec3& at) const {
   return Flat(Vec3(nearest - at.x, 0, 0));
 }
 
-bool Autoplay::ArmArriving(const Vec3& at) {
+// The arm's own box, whose middle the game sized for the bots' jumps, if this is a jump round.
+static const BoxCollider* JumpRoundBox() {
   const JumpClub* club = JumpClub::Instance();
   const JumpShowDown* showdown = JumpShowDown::Instance();
-  const BoxCollider* box = club ? club->_colider.get() : showdown ? showdown->_colider.get() : nullptr;
+  return club ? club->_colider.get() : showdown ? showdown->_colider.get() : nullptr;
+}
+
+// A jump round is played from the ring where the arm passes quickly under a jump: as far out as the bots'
+// jump box, with room to the edge. Nearer the pivot the arm is still under the feet when they come down.
+std::optional<Vec3> Autoplay::JumpRoundHold(const Vec3& at) const {
+  const BoxCollider* box = JumpRoundBox();
+  const Transform* arm = box ? box->transform().parent() : nullptr;
+  if (!arm) return std::nullopt;
+  const Vec3 pivot = arm->position();
+  const Vec3 boxAt = box->transform().position();
+  const float ring = glm::length(Vec3(boxAt.x - pivot.x, 0, boxAt.z - pivot.z));
+  Vec3 out = Vec3(at.x - pivot.x, 0, at.z - pivot.z);
+  const float radius = glm::length(out);
+  if (radius < 0.1f) return Vec3(1, 0, 0);
+  out /= radius;
+  if (std::abs(radius - ring) < kRingBand) return Vec3(0);
+  return out * (ring - radius);
+}
+
+bool Autoplay::ArmArriving(const Vec3& at) {
+  const BoxCollider* box = JumpRoundBox();
   const Transform* arm = box ? box->transform().parent() : nullptr;
   if (!arm) return false;
   auto heading = [](const Vec3& d) { return std::atan2(d.z, d.x) * Math::kRad2Deg; };

@@ -81,6 +81,7 @@ class Autoplay : public Component {
   std::optional<Vec3> WhiteTileGoal(const Vec3& at) const;
   // The arenas: the way to go (zero to hold still where it is), or nothing where the arena asks nothing.
   std::optional<Vec3> ArenaGoal(const Vec3& at) const;
+  std::optional<Vec3> JumpRoundHold(const Vec3& at) const;
   // The jump rounds: the sweeping arm will be at it within its reaction to jumping.
   bool ArmArriving(const Vec3& at);
   void Write(float v, float h, float j);

@@ -308,6 +308,25 @@ TEST_F(ContactsTest, ASweeperTouchingForASecondKeepsTheHitWindowOpenUntilHalfASe
   EXPECT_FALSE(v->_GotHit);
 }
 
+// A character pinned on the arm touches it with many parts at once; each reports the contact, yet the root
+// takes one push a step (else it gathered 75 m/s per part and left the world, never to count as fallen).
+TEST_F(ContactsTest, PartsTouchingASweeperInOneStepPushTheRootOnce) {
+  VelkController* v = Character(true);
+  BodyImpact* chest = HitPart(v);
+  BodyImpact* leg = HitPart(v);
+  SceneObject* sweeper = Tagged("Sweeper", "Rotator");
+  RigidBody* root = v->Root->GetComponent<RigidBody>();
+  Frames(1);
+  for (int step = 0; step < 3; ++step) {
+    root->SetVelocity(Vec3(0));
+    const Vec3 behind = v->Root->transform().position() - Vec3(1, 0, 0);
+    chest->OnCollisionStay(Touch(sweeper, behind));
+    leg->OnCollisionStay(Touch(sweeper, behind));
+    Frames(1);
+    EXPECT_NEAR(root->velocity().x, 75, 1) << "step " << step;
+  }
+}
+
 TEST_F(ContactsTest, KnockOutPushesUseVelocityChangeForSweepersAndImpulseForFruit) {
   struct Case {
     const char* tag;
