@@ -25,6 +25,9 @@
 //   --window WxH       the window's size in points (1280x720 unless given; also the headless screen)
 //   --safe-area L,T,R,B  screen pixels that a phone's notch and bars would cover (left, top, right,
 //                      bottom), to see the layouts keep out of them
+//   --pass-track       open the main menu's pass track as soon as the menu is up (starts in _MainMenu)
+//   --kill-at-pay N    with --pass-track: the process kills itself (SIGKILL) inside the N-th box pay, between
+//                      the box's mark and its balance (for tests of what is stored)
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
@@ -39,6 +42,7 @@
 #include "devtools/autoplay.hpp"
 #include "devtools/character_lab.hpp"
 #include "devtools/headless_round.hpp"
+#include "devtools/pass_track_open.hpp"
 #include "devtools/result_preview.hpp"
 #include "devtools/session_autoplay.hpp"
 #include "platform/audio/audio.hpp"
@@ -79,6 +83,8 @@ struct Options {
   int width = 1280, height = 720;
   bool hasWindowSize = false;
   wobble::ui::SafeInsets safeArea;
+  bool passTrack = false;
+  long long killAtPay = 0;
 };
 
 void Usage() {
@@ -86,7 +92,8 @@ void Usage() {
                "usage: wobble [--headless] [--data-dir DIR] [--seed N] [--frames N] [--scene NAME]\n"
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
                "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n"
-               "              [--kill-at-end] [--window WxH] [--safe-area L,T,R,B]\n");
+               "              [--kill-at-end] [--window WxH] [--safe-area L,T,R,B]\n"
+               "              [--pass-track [--kill-at-pay N]]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -186,6 +193,10 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(v) || !ParseInsets(v, o.safeArea)) return false;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--pass-track") {
+      o.passTrack = true;
+    } else if (a == "--kill-at-pay") {
+      if (!value(v) || !ParseNumber(v, o.killAtPay) || o.killAtPay < 1) return false;
     } else if (a == "--help" || a == "-h") {
       return false;
     } else {
@@ -214,6 +225,7 @@ int main(int argc, char** argv) {
     if (opt.scene.empty()) opt.scene = "_GamePlay";
   }
   if (!opt.results.empty() && opt.scene.empty()) opt.scene = "_Result";
+  if (opt.passTrack && opt.scene.empty()) opt.scene = "_MainMenu";
   std::string scene = opt.scene.empty() ? wobble::SceneManager::NameOfBuildIndex(0) : opt.scene;
   if (!wobble::SceneManager::IsRegistered(scene)) {
     std::fprintf(stderr, "wobble: no scene named %s\n", scene.c_str());
@@ -283,6 +295,10 @@ int main(int argc, char** argv) {
   // After the App: starting it drops earlier scene subscriptions.
   if (opt.autoplay) wobble::Autoplay::AttachToGameplayScenes(opt.stand, opt.skill);
   if (opt.hasDifficulty) wobble::ApplyDifficultyToGameplayScenes(opt.difficulty);
+  if (opt.passTrack) {
+    wobble::PassTrackOpen::AttachToMenuScenes();
+    wobble::PassTrackOpen::KillInsidePay(static_cast<int>(opt.killAtPay));
+  }
   if (!opt.headless) wobble::Audio::OpenDevice();
   wobble::Time::SetTargetFrameRate(60);
   if (!opt.results.empty() && !wobble::PrepareResultPreview(opt.results)) {

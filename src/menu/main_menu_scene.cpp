@@ -8,6 +8,7 @@
 #include "flow/ui_kit.hpp"
 #include "menu/main_menu_controller.hpp"
 #include "menu/menu_rules.hpp"
+#include "pass/pass_track_scene.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/settings.hpp"
 #include "platform/scene/objects.hpp"
@@ -309,6 +310,7 @@ void BuildMainMenuScene(Scene&) {
   BuildTopBar(*mc, safe, self);
   BuildSideBars(*mc, safe, self);
   BuildRoundPanels(*mc, canvas, self);
+  BuildPassTrack(*mc, canvas, safe);  // screen 1, opened by the pass button
   managerObject->SetActive(true);
 }
 

@@ -212,6 +212,7 @@ TEST_F(MainMenuTest, TheSwitchesFlipTheirSettingAndPictureAndTheTutorialButtonLo
 
 TEST_F(MainMenuTest, ANormalLevelSetsItsKindAndLoadsWithoutATap) {
   MainMenuController& mc = Enter();
+  const Ref<SceneObject> tapToStart = mc.TapToStartPanel;  // read while the menu lives
   LevelManager& lm = *LevelManager::Instance();
   lm.IsSpecialLevel = true;
   mc.PlayNormalLevel(6);  // key index 6 in the order in use
@@ -223,7 +224,7 @@ TEST_F(MainMenuTest, ANormalLevelSetsItsKindAndLoadsWithoutATap) {
   Frames(1);
   EXPECT_EQ(lm.SelectedLevel, MovementType::HaxMovement);
   ASSERT_TRUE(StepUntil([] { return Active() == "_GamePlay"; }, 400));
-  EXPECT_FALSE(mc.TapToStartPanel) << "the menu is gone";
+  EXPECT_FALSE(tapToStart) << "the menu is gone";
 }
 
 TEST_F(MainMenuTest, WonLevelsWearTheirCrownsAndCountFromTheFirstSlot) {
