@@ -55,6 +55,7 @@
 #include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/services/device_utility.hpp"
 #include "platform/ui/safe_area.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "round/gameplay_scene.hpp"
@@ -242,6 +243,9 @@ int main(int argc, char** argv) {
     }
   }
   if (opt.headless && opt.hasWindowSize) wobble::ui::UiSystem::SetScreenSize({opt.width, opt.height});
+  // Headless runs and pictures script the connectivity check as connected: none depends on the host.
+  if (opt.headless || !opt.screenshot.empty())
+    wobble::DeviceUtility::SetProvider(std::make_shared<wobble::ScriptedDeviceUtility>());
   if (!opt.lab.empty()) {
     wobble::App app(wobble::AppOptions{.virtualClock = true});
     wobble::LabOptions lab{

@@ -269,6 +269,11 @@ class Session {
   bool Press(const char* caption) { return Press(ShownButton(caption)); }
 
   void Act() {
+    // The rating popup is answered "later", as a player on the way to a round does.
+    if (Find("ReviewPopup")) {
+      Press("LATER");
+      return;
+    }
     const std::string& scene = current_;
     if (scene == "_Result") return ActInResults();
     // A video on screen is watched to its end, then closed, as a viewer who wants the reward does.

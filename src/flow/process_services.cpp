@@ -4,6 +4,8 @@
 #include "core/level_manager.hpp"
 #include "platform/scene/objects.hpp"
 #include "services/haptics_manager.hpp"
+#include "services/internet_check.hpp"
+#include "services/internet_ping_check.hpp"
 #include "services/memory_alert.hpp"
 #include "services/sound_manager.hpp"
 
@@ -16,6 +18,8 @@ void EnsureProcessServices() {
   // It survives scene changes by itself (a process singleton).
   if (!AdsManager::Instance()) SceneObject::Create("AdsManager")->AddComponent<AdsManager>();
   MemoryAlert::Create();
+  InternetCheckAndReviewPop::Create();
+  InternetPingCheck::Create();
 }
 
 }  // namespace wobble

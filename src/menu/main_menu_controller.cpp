@@ -26,6 +26,7 @@
 #include "platform/ui/text_field.hpp"
 #include "services/analytics.hpp"
 #include "services/haptics_manager.hpp"
+#include "services/internet_check.hpp"
 #include "services/outside_links.hpp"
 #include "services/sound_manager.hpp"
 
@@ -121,6 +122,8 @@ void MainMenuController::OnSceneLoaded(Scene&) {
     AnalyticsSink::Current().DesignEvent("MainMenuView");
   }
   LevelManager* lm = LevelManager::Instance();
+  if (InternetCheckAndReviewPop* watch = InternetCheckAndReviewPop::Instance())
+    if (lm && lm->SectionNumber == 1) watch->MainmenuSceneLoaded();
   if (lm && lm->IsTournmentMode) {
     if (lm->SectionNumber == 1) {
       if (Pref::TotalCrowns.Get() <= 0) SceneArrived();

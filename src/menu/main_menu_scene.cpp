@@ -19,6 +19,7 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text_field.hpp"
 #include "services/outside_links.hpp"
+#include "services/social_like.hpp"
 
 namespace wobble {
 namespace {
@@ -311,6 +312,8 @@ void BuildMainMenuScene(Scene&) {
   BuildSideBars(*mc, safe, self);
   BuildRoundPanels(*mc, canvas, self);
   BuildPassTrack(*mc, canvas, safe);  // screen 1, opened by the pass button
+  // The social follow reward's button in the settings column and its panel.
+  if (Transform* bar = safe->transform().Find("SettingsBar")) BuildSocialFollow(bar->gameObject(), canvas);
   managerObject->SetActive(true);
 }
 

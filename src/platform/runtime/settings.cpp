@@ -35,6 +35,7 @@ constexpr TextField kTextFields[] = {
     {"supportEmail", &Settings::supportEmail, false},
     {"productName", &Settings::productName, false},
     {"applicationIdentifier", &Settings::applicationIdentifier, false},
+    {"pingServerAddress", &Settings::pingServerAddress, false},
     {"analyticsCollectorUrl", &Settings::analyticsCollectorUrl, false},
 };
 struct SwitchField {

@@ -21,6 +21,8 @@ struct Settings {
   std::string supportEmail = "support@wobbleparty.example";
   std::string productName = "Wobble Party";
   std::string applicationIdentifier = "com.wobbleparty.game";
+  // The server the ping test asks (an IP address: nothing is resolved).
+  std::string pingServerAddress = "1.1.1.1";
   // Where the analytics event log is shipped; empty keeps it local.
   std::string analyticsCollectorUrl;
   bool connectivityCheck = true;
