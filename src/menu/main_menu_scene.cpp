@@ -46,6 +46,8 @@ ui::Label* Counter(SceneObject* parent, const char* name, Vec2 at, ui::SpriteRef
   ui::Label* l = Text(pill, "Count", AnchorPreset::Stretch, {0, 0}, {0, 0}, "0", 52, kWhite);
   l->GetComponent<ui::RectTransform>()->SetInsets(92, 0, 24, 0);
   l->alignment = ui::TextAlignment::Right;
+  l->wrap = false;  // a long balance shrinks to fit rather than breaking over two lines
+  l->autoSize = true;
   return l;
 }
 

@@ -255,6 +255,17 @@ TEST_F(MainMenuTest, EveryMapCaptionReadsInCapitalsWithNoWordCut) {
   }
 }
 
+TEST_F(MainMenuTest, ALongBalanceStaysOnOneLineInItsCounter) {
+  Pref::TotalCoins.Set(1250000);
+  MainMenuController& mc = Enter();
+  ui::Label* coins = mc.CoinsText[0].get();
+  ASSERT_NE(coins, nullptr);
+  EXPECT_EQ(coins->text, "1250000");
+  coins->drawnFontSize();  // lays it out
+  EXPECT_EQ(coins->layout().lines.size(), 1u);
+  EXPECT_FALSE(coins->layout().brokeWord);
+}
+
 TEST_F(MainMenuTest, XpLabelsFollowTheLevelRule) {
   MainMenuController& mc = Enter();
   const struct {

@@ -1,5 +1,7 @@
 // The clip bank's names, audio sources and music on the headless backend (and SDL's dummy device), the
 // request log, and WAV reading.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ TEST(ClipBankTest, UnknownNamesAreMissingWithOneLogLine) {
 
 TEST(WavTest, ReadsWhatItWritesAndRefusesOtherFiles) {
   Logger::SetEcho(false);
-  const auto dir = std::filesystem::temp_directory_path() / "wobble_wav_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("wobble_wav_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::vector<int16_t> samples{0, 1000, -1000, 32767, -32768, 5, 6, 7};
   ASSERT_TRUE(WriteWav(dir / "stereo.wav", samples, 22050, 2));

@@ -2,6 +2,8 @@
 // offscreen driver): a known scene drawn, written as a PNG, and a few of its pixels checked; quality changed
 // between frames; window events (close, focus, the fullscreen keys). Skipped only when no GL context can be
 // made at all.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -77,7 +79,8 @@ class RenderScreenshotTest : public ::testing::Test {
 
   // Draws a frame and writes it; the PNG read back.
   std::unique_ptr<Png> Shot(const std::string& name) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name)).string();
     std::filesystem::remove(path);
     bool written = false;
     Screenshot::Request(path, [&](bool ok) { written = ok; });

@@ -1,4 +1,6 @@
 // The device haptics (headless, and over SDL's virtual game controllers) and the analytics sinks.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -148,7 +150,7 @@ void SendOneOfEach(AnalyticsSink& sink) {
 }
 
 TEST_F(AnalyticsSinkTest, TheDefaultRecorderKeepsEveryEventAndWritesNothing) {
-  const auto dir = std::filesystem::temp_directory_path() / "wobble_analytics_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("wobble_analytics_test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto previousDir = Paths::UserDataDir();

@@ -1,6 +1,8 @@
 // The UI drawn by GL (Mesa's llvmpipe, under Xvfb or SDL's offscreen driver): colours, blending, a
 // nine-sliced sprite, a flag from the atlas, text, a mask, all in one draw call. Skipped only when no GL
 // context can be made.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -49,7 +51,7 @@ class UiGlTest : public ::testing::Test {
 
   // Draws a frame and reads it back (rows from the bottom, as screen space has them).
   bool Shoot() {
-    const std::string path = (std::filesystem::temp_directory_path() / "wobble-ui-gl.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("wobble-ui-gl-" + std::to_string(::getpid()) + ".png")).string();
     std::filesystem::remove(path);
     bool written = false;
     Screenshot::Request(path, [&](bool ok) { written = ok; });

@@ -1,6 +1,8 @@
 // The reward step of the results scene: the wheel's segments, pictures and ticking, the reward
 // screen's buttons and the rewarded video's no-video and failure paths, the section marks, the count-ups
 // one value a frame, and the earnings stored exactly once, XP and coins in one transaction.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -365,7 +367,7 @@ TEST_F(RewardStepTest, OnwardButtonsDoNothingBeforeTheStepShowsThem) {
 }
 
 TEST_F(RewardStepTest, TheVisitsXpAndCoinsLandInOneTransaction) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wobble_results_transaction";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wobble_results_transaction-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "prefs.db";
