@@ -150,7 +150,8 @@ void SendOneOfEach(AnalyticsSink& sink) {
 }
 
 TEST_F(AnalyticsSinkTest, TheDefaultRecorderKeepsEveryEventAndWritesNothing) {
-  const auto dir = std::filesystem::temp_directory_path() / ("wobble_analytics_test-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("wobble_analytics_test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto previousDir = Paths::UserDataDir();

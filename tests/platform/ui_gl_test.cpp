@@ -51,7 +51,9 @@ class UiGlTest : public ::testing::Test {
 
   // Draws a frame and reads it back (rows from the bottom, as screen space has them).
   bool Shoot() {
-    const std::string path = (std::filesystem::temp_directory_path() / ("wobble-ui-gl-" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("wobble-ui-gl-" + std::to_string(::getpid()) + ".png"))
+            .string();
     std::filesystem::remove(path);
     bool written = false;
     Screenshot::Request(path, [&](bool ok) { written = ok; });

@@ -367,7 +367,8 @@ TEST_F(RewardStepTest, OnwardButtonsDoNothingBeforeTheStepShowsThem) {
 }
 
 TEST_F(RewardStepTest, TheVisitsXpAndCoinsLandInOneTransaction) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wobble_results_transaction-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("wobble_results_transaction-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "prefs.db";
