@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <variant>
@@ -185,47 +190,111 @@ TEST_F(PreferenceStoreTest, NanIsRefusedAndTheKeyKeepsItsValue) {
   EXPECT_TRUE(Logger::CapturedContains("GraphicsQualityValue"));
 }
 
-// A child writes in a loop and reports each write once Set has returned; it is killed without warning.
-TEST_F(PreferenceStoreTest, EveryReportedWriteSurvivesASigkill) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    PreferenceStore store(file_);
-    if (!store.IsPersistent()) _exit(3);
-    for (int32_t i = 0;; ++i) {
-      const std::string n = std::to_string(i);
-      store.SetInt("Skins" + n, i);
-      store.SetString("Name" + n, "player " + n);
-      store.SetInt("TotalCoins", i);
-      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
-    }
+// What the file holds as a later start would see it, read without folding the log into the file (as
+// closing the last writing connection would), and SQLite's verdict on it.
+struct FileRows {
+  std::map<std::string, std::string> values;
+  std::string integrity;
+};
+FileRows ReadRows(const fs::path& file) {
+  FileRows out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    auto collect = [](void* rows, int, char** values, char**) {
+      static_cast<FileRows*>(rows)->values[values[0] ? values[0] : ""] = values[1] ? values[1] : "";
+      return 0;
+    };
+    sqlite3_exec(db, "SELECT key, value FROM prefs", collect, &out, nullptr);
+    auto verdict = [](void* rows, int, char** values, char**) {
+      static_cast<FileRows*>(rows)->integrity += values[0] ? values[0] : "";
+      return 0;
+    };
+    sqlite3_exec(db, "PRAGMA integrity_check", verdict, &out, nullptr);
   }
-  close(fds[1]);
-  std::vector<int32_t> reported;
-  int32_t i;
-  while (reported.size() < 40 && read(fds[0], &i, sizeof i) == sizeof i) reported.push_back(i);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  while (read(fds[0], &i, sizeof i) == sizeof i) reported.push_back(i);
-  close(fds[0]);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-      << "the child stopped by itself: " << status;
-  ASSERT_GE(reported.size(), 40u);
+  sqlite3_close(db);
+  return out;
+}
 
-  PreferenceStore reopened(file_);
-  ASSERT_TRUE(reopened.IsPersistent());
-  for (int32_t r : reported) {
-    const std::string n = std::to_string(r);
-    EXPECT_EQ(reopened.GetInt("Skins" + n, -1), r);
-    EXPECT_EQ(reopened.GetString("Name" + n, ""), "player " + n);
+// Children write 1,000 numbered writes between them and report each once it returned; 50 of them are
+// killed without warning at seeded moments, each next child going on from the last reported write. A
+// write is a plain Set and a group of three.
+TEST_F(PreferenceStoreTest, NoReportedWriteIsLostToFiftySigkills) {
+  constexpr int kWrites = 1000;
+  constexpr int kKills = 50;
+  std::mt19937 random(20);
+  std::vector<int> killAfter(kKills);
+  for (int& k : killAfter) k = std::uniform_int_distribution<int>(0, kWrites - 1)(random);
+  std::sort(killAfter.begin(), killAfter.end());
+  killAfter.back() = kWrites - 1;  // the last child is killed once all 1,000 were reported
+
+  int next = 0;  // the first write the next child makes
+  for (int round = 0; round < kKills; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round) + " after write " + std::to_string(killAfter[round]));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      PreferenceStore store(file_);
+      if (!store.IsPersistent()) _exit(3);
+      for (int32_t i = next;; ++i) {
+        const std::string n = std::to_string(i);
+        store.SetInt("Skins" + n, i);
+        store.BeginTransaction();
+        store.SetString("Name" + n, "player " + n);
+        store.SetInt("TotalCoins", i);
+        store.SetInt("TotalXp", 2 * i);
+        if (!store.CommitTransaction() || store.PendingWrites() > 0) _exit(5);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+      }
+    }
+    close(fds[1]);
+    std::vector<int32_t> reported;
+    int32_t i = -1;
+    while ((reported.empty() || reported.back() < killAfter[round]) && read(fds[0], &i, sizeof i) == sizeof i)
+      reported.push_back(i);
+    // Lands anywhere in the writes that follow, not only just after a report.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400)(random));
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    while (read(fds[0], &i, sizeof i) == sizeof i) reported.push_back(i);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child stopped by itself: " << status;
+    ASSERT_FALSE(reported.empty());
+
+    const FileRows rows = ReadRows(file_);
+    ASSERT_EQ(rows.integrity, "ok");
+    auto value = [&](const std::string& key) {
+      auto it = rows.values.find(key);
+      return it == rows.values.end() ? std::string("absent") : it->second;
+    };
+    for (int32_t r = 0; r <= reported.back(); ++r) {
+      const std::string n = std::to_string(r);
+      ASSERT_EQ(value("Skins" + n), n) << "write " << r << " was lost";
+      ASSERT_EQ(value("Name" + n), "player " + n) << "write " << r << " was lost";
+    }
+    // The group may hold one write that was done but not yet reported, and lands whole or not at all.
+    const int coins = std::stoi(value("TotalCoins"));
+    EXPECT_GE(coins, reported.back());
+    EXPECT_LE(coins, reported.back() + 1);
+    EXPECT_EQ(value("TotalXp"), std::to_string(2 * coins));
+    EXPECT_EQ(value("Name" + std::to_string(coins)), "player " + std::to_string(coins));
+    next = reported.back() + 1;
   }
-  // The counter may hold one write that was done but not yet reported.
-  EXPECT_GE(reopened.GetInt("TotalCoins", -1), reported.back());
-  EXPECT_LE(reopened.GetInt("TotalCoins", -1), reported.back() + 1);
+  ASSERT_GE(next, kWrites);
+
+  Logger::ClearCapture();
+  PreferenceStore reopened(file_);
+  EXPECT_TRUE(reopened.IsPersistent());
+  EXPECT_TRUE(Logger::Captured().empty()) << Logger::Captured()[0];
+  for (int32_t r = 0; r < kWrites; ++r)
+    ASSERT_EQ(reopened.GetString("Name" + std::to_string(r), ""), "player " + std::to_string(r));
 }
 
 TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreUsed) {
@@ -334,6 +403,57 @@ TEST_F(PreferenceStoreTest, ATransactionsWritesReachTheFileTogetherOrNotAtAll) {
   PreferenceStore again(file_);
   EXPECT_EQ(again.GetInt("LevelAbTested", 0), 1);
   EXPECT_EQ(again.GetInt("TotalCrowns", 0), 20);
+}
+
+// A refused write waits for the next one that goes through; each new cause of refusal is one line.
+TEST_F(PreferenceStoreTest, RefusedWritesLandWithTheNextAndEachCauseIsLoggedOnce) {
+  storetest::FaultyDisk disk;  // under the store, which keeps the file layer it opened with
+  PreferenceStore store(file_);
+  disk.Set(storetest::DiskFault::kDiskFull);
+  store.SetInt("TotalCoins", 10);
+  store.SetInt("TotalCoins", 11);
+  EXPECT_EQ(Logger::Captured().size(), 1u);
+  disk.Set(storetest::DiskFault::kNone);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.SetInt("TotalCrowns", 3);
+  store.SetInt("TotalXp", 7);
+  EXPECT_EQ(store.PendingWrites(), 3u);
+  EXPECT_EQ(Logger::Captured().size(), 2u) << "the lock is a new cause";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  store.SetString("UserName", "Bo");
+  EXPECT_EQ(store.PendingWrites(), 0u) << "the next write carries the refused ones";
+  disk.Set(storetest::DiskFault::kDiskFull);
+  store.SetInt("TotalXp", 8);
+  EXPECT_EQ(Logger::Captured().size(), 3u) << "a cause seen before a save went through is new again";
+  disk.Set(storetest::DiskFault::kNone);
+  EXPECT_TRUE(store.SavePending());
+  EXPECT_EQ(disk.Sleeps(), 0);
+
+  PreferenceStore reopened(file_);
+  EXPECT_EQ(reopened.GetInt("TotalCoins", 0), 11);
+  EXPECT_EQ(reopened.GetInt("TotalCrowns", 0), 3);
+  EXPECT_EQ(reopened.GetInt("TotalXp", 0), 8);
+  EXPECT_EQ(reopened.GetString("UserName", ""), "Bo");
+}
+
+TEST_F(PreferenceStoreTest, TheFramesSaveWhatTheFileRefusedOnceItTakesWritesAgain) {
+  storetest::FaultyDisk disk;
+  App app;
+  Prefs::Reset(file_);
+  Prefs::SetInt("TotalCoins", 1000);
+  disk.Set(storetest::DiskFault::kDiskFull);
+  Prefs::SetInt("TotalCoins", 1250);
+  disk.Set(storetest::DiskFault::kNone);
+  auto inTheFile = [&] { return PreferenceStore(file_).GetInt("TotalCoins", 0); };
+  EXPECT_EQ(inTheFile(), 1000);
+  for (int i = 0; i < 60; ++i) app.Step(1.f / 60);
+  EXPECT_EQ(inTheFile(), 1250) << "no write came, yet a second of frames saved it";
+  Prefs::Reset();
 }
 
 // Closing the window asks the App to quit; the values then stand in the store file itself, not only in

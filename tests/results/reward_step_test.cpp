@@ -367,6 +367,7 @@ TEST_F(RewardStepTest, OnwardButtonsDoNothingBeforeTheStepShowsThem) {
 }
 
 TEST_F(RewardStepTest, TheVisitsXpAndCoinsLandInOneTransaction) {
+  // One folder per process: other checkouts on the machine may run this test at the same moment.
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("wobble_results_transaction-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -381,8 +382,8 @@ TEST_F(RewardStepTest, TheVisitsXpAndCoinsLandInOneTransaction) {
     if (LevelManager* lm = LevelManager::Instance()) DestroyImmediate(lm->gameObject());
     ResultManager& rm = PrepareAndLoad(kNormalLoss);
     ASSERT_TRUE(UntilStored(rm));
+    Prefs::Reset(file);  // what a later start would read (closing tries the kept group once more)
     storetest::AllowAllWrites(file);
-    Prefs::Reset(file);  // what a later start would read
     EXPECT_EQ(Pref::TotalXp.Get(), refuse ? 0 : 10) << "both or neither";
     EXPECT_EQ(Pref::TotalCoins.Get(), refuse ? 0 : 5);
   }

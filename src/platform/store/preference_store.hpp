@@ -1,7 +1,10 @@
 #pragma once
 // The persistent key store behind everything the game remembers between launches: text keys mapped to
-// an int, a float or a string. Backed by SQLite; every Set is durable when it returns, except inside a
-// transaction, whose writes are durable together when it commits.
+// an int, a float or a string. Backed by SQLite; every Set is in the file when it returns (it outlives
+// a killed process), except inside a transaction, whose writes land together when it commits. No call
+// ever waits on the disk's lock: a write the file refuses (another process holding it, a full disk) is
+// kept, read back by this run, and saved again at the next write or SavePending.
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,9 +14,11 @@ namespace wobble {
 
 class PreferenceStore {
  public:
-  // Opens or creates the store file. A file that is unreadable or corrupt is renamed aside
-  // ("<name>.corrupt-<timestamp>") and a fresh store is used; a store that cannot be created at all
-  // keeps values in memory only. Either case logs one line and never throws.
+  // Opens or creates the store file. Only a file SQLite reports as not a database or corrupt is renamed
+  // aside ("<name>.corrupt-<timestamp>") and a fresh store used. A read-only file or folder gives its
+  // values and keeps changes in memory; any other failure keeps the file, reads what it can and keeps
+  // trying to write. A store that cannot be created at all keeps values in memory only. Each case logs
+  // one line and never throws.
   explicit PreferenceStore(const std::filesystem::path& path);
   // A store that lives in memory only.
   PreferenceStore();
@@ -32,17 +37,23 @@ class PreferenceStore {
   bool HasKey(std::string_view key) const;
 
   // The writes between these two calls reach the file together or not at all: when one of them cannot be
-  // saved, the others are rolled back too (all keep their values for this run, like any failed save).
-  // Nested pairs join the outermost. Commit is false when the group was rolled back.
+  // saved, the others are rolled back too (all keep their values for this run and are saved again
+  // together, like any failed save). Nested pairs join the outermost. Commit is false when the group
+  // is not in the file.
   void BeginTransaction();
   bool CommitTransaction();
 
   // Folds the write-ahead log into the store file, so the file alone holds every value (done on quit).
   void Flush();
 
-  // False when values are kept in memory only (no file could be used).
+  // Tries the file again with every change it refused; true when it now holds them all.
+  bool SavePending();
+  // Changes kept in memory that the file does not hold yet (always 0 for a memory-only store).
+  size_t PendingWrites() const;
+
+  // False when changes cannot reach a file: memory only, or a read-only file or folder.
   bool IsPersistent() const;
-  // The file in use; empty when memory-only.
+  // The file in use (also a read-only one); empty when memory-only.
   std::filesystem::path Path() const;
 
  private:
