@@ -28,6 +28,7 @@
 //   --pass-track       open the main menu's pass track as soon as the menu is up (starts in _MainMenu)
 //   --kill-at-pay N    with --pass-track: the process kills itself (SIGKILL) inside the N-th box pay, between
 //                      the box's mark and its balance (for tests of what is stored)
+//   --gles             draw on an OpenGL ES 3.0 context, as a phone does (also WOBBLE_GL=gles)
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
@@ -69,6 +70,7 @@ struct Options {
   std::string dataDir;
   std::string screenshot;
   bool stats = false;
+  bool gles = false;
   std::string level;
   std::string lab;
   std::string results;
@@ -94,7 +96,7 @@ void Usage() {
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
                "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n"
                "              [--kill-at-end] [--window WxH] [--safe-area L,T,R,B]\n"
-               "              [--pass-track [--kill-at-pay N]]\n");
+               "              [--pass-track [--kill-at-pay N]] [--gles]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -192,6 +194,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.hasWindowSize = true;
     } else if (a == "--safe-area") {
       if (!value(v) || !ParseInsets(v, o.safeArea)) return false;
+    } else if (a == "--gles") {
+      o.gles = true;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--pass-track") {
@@ -236,7 +240,8 @@ int main(int argc, char** argv) {
   // The window outlives the App, so that the App's last frame systems still have their context.
   std::unique_ptr<wobble::Window> window;
   if (!opt.headless) {
-    window = wobble::Window::Create({.width = opt.width, .height = opt.height, .vsync = !opt.stats});
+    window = wobble::Window::Create(
+        {.width = opt.width, .height = opt.height, .vsync = !opt.stats, .gles = opt.gles});
     if (!window) {
       wobble::Logger::Info("wobble: no window, running headless");
       opt.headless = true;

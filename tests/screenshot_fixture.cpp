@@ -37,6 +37,11 @@ void ScreenshotTest::TearDown() {
 
 bool ScreenshotTest::Open(int width, int height) {
   window = Window::Create({.width = width, .height = height, .vsync = false});
+  // The second run of these tests draws on ES 3, as a phone does: its pictures must really come from there.
+  const char* gl = std::getenv("WOBBLE_GL");
+  if (window && gl && std::string(gl) == "gles") {
+    EXPECT_TRUE(window->isGles()) << window->glVersion();
+  }
   return window != nullptr;
 }
 

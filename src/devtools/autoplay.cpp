@@ -169,7 +169,7 @@ void Autoplay::OnDisable() {
 }
 
 void Autoplay::Update() {
-  PressPlayWhenShown();
+  if (!Choices) PressPlayWhenShown();
   GameController* gc = GameController::Instance();
   VelkController* body = Player.get();
   const bool running = gc && gc->Running() && body && body->COMP && body->gameObject()->activeInHierarchy() &&
@@ -519,6 +519,10 @@ void Autoplay::Write(float v, float h, float j) {
   vertical_ = v;
   horizontal_ = h;
   jump_ = j;
+  if (Choices) {
+    Choices(v, h, j);
+    return;
+  }
   VelkController* body = Player.get();
   Input::SetAxisOverride(body ? body->forwardBackward : "Vertical", v);
   Input::SetAxisOverride(body ? body->leftRight : "Horizontal", h);

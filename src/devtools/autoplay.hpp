@@ -10,6 +10,7 @@
 // tile round it follows the white tiles others have shown and otherwise tries the tile in front. On the
 // arenas it plays what it sees: it makes for the nearest gap of the block coming at it, jumps the sweeping
 // arm when it is about to reach it, and walks back toward the middle of the turning drums.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ class Autoplay : public Component {
   float Skill = kAverageSkill;  // 0..1: how far it pushes the stick and how quickly it corrects its course
 
   static constexpr float kAverageSkill = 0.5f;
+
+  // When set, the axes it chooses (vertical, horizontal, jump) go here instead of to the player, and it
+  // leaves the play button alone: a test then plays them through the on-screen controls with fingers.
+  std::function<void(float, float, float)> Choices;
 
   // The axes written this frame, as the body will read them.
   float vertical() const { return vertical_; }

@@ -21,6 +21,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
@@ -86,6 +87,7 @@ LevelManager* LM() {
 void GameController::Awake() {
   instance_ = this;
   SetCurrent(this, this);
+  backgroundVisitsSeen_ = App::BackgroundVisits();  // trips before this round are not its business
   if (!EnemyPrefab && !EnemyPrefabKey.empty()) EnemyPrefab = Templates::LoadNow(EnemyPrefabKey);
   if (!SmokeParticle && !SmokeParticleKey.empty()) SmokeParticle = Templates::LoadNow(SmokeParticleKey);
 }
@@ -423,9 +425,13 @@ void GameController::StartPlay() {
 
 void GameController::Update() {
   // The pause screen holds time still even when something else sets the scale back; losing the window's
-  // focus mid-round pauses, but never over the skip offer or a win or lose screen.
+  // focus or going to the background mid-round pauses (the pause screen is what the player finds on coming
+  // back), but never over the skip offer or a win or lose screen.
   if (paused_ && Time::timeScale() != 0) Time::SetTimeScale(0);
-  if (!paused_ && Running() && !Ended() && !Input::hasFocus()) GamePause();
+  const uint64_t visits = App::BackgroundVisits();
+  const bool wasAway = visits != backgroundVisitsSeen_ || App::InBackground();
+  backgroundVisitsSeen_ = visits;
+  if (!paused_ && Running() && !Ended() && (!Input::hasFocus() || wasAway)) GamePause();
 
   if (UIController* ui = UIController::Instance())
     grabIcon_.Follow(ui->GrabIcon.get(), leftHand.get(), rightHand.get());

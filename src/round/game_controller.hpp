@@ -112,6 +112,7 @@ class GameController : public Component, public RoundState {
   bool countingStarted_ = false;
   SceneInOnLoad sceneIn_;
   bool paused_ = false;
+  uint64_t backgroundVisitsSeen_ = 0;  // App::BackgroundVisits() at the last look
   GrabIconFollower grabIcon_;
   float skipTimer_ = 0;
   bool skipVideoAsked_ = false;  // the skip offer's video was asked for and may still answer

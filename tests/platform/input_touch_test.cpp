@@ -77,6 +77,35 @@ TEST_F(TouchTest, StickRingStaysOnScreenNearTheEdge) {
   EXPECT_EQ(Touch().stickCenterPixels(), Vec2(r, r));
 }
 
+// A phone's notch and bars: the stick, its ring and the buttons lay out inside what they leave.
+TEST_F(TouchTest, ControlsStayInsideTheSafeArea) {
+  Touch().SetSafeInsets(80, 30, 60, 20);
+  const PixelRect safe{80, 30, 1000 - 80 - 60, 500 - 30 - 20};
+  EXPECT_EQ(Touch().stickCenterPixels(), Vec2(80 + 0.15f * safe.width, 30 + 0.25f * safe.height));
+  for (TouchControls::Button b :
+       {TouchControls::Button::Jump, TouchControls::Button::Grab, TouchControls::Button::Dive}) {
+    const PixelRect r = Touch().ButtonRect(b);
+    EXPECT_TRUE(safe.Contains({r.x, r.y}) && safe.Contains({r.x + r.width, r.y + r.height}))
+        << TouchControls::AxisName(b);
+    Finger(PointerEventType::Down, 4, r.center());
+    Frame();
+    EXPECT_TRUE(Touch().IsPressed(b)) << "the hit circle moved with the button";
+    Finger(PointerEventType::Up, 4, r.center());
+    Frame();
+  }
+  // A finger in the notch's corner: the ring comes whole into the safe area.
+  Finger(PointerEventType::Down, 1, {5, 5});
+  Frame();
+  const float radius = Touch().stickRadiusPixels();
+  EXPECT_EQ(Touch().stickCenterPixels(), Vec2(80 + radius, 30 + radius));
+  Finger(PointerEventType::Up, 1, {5, 5});
+  Frame();
+  // Insets that would leave nothing are not applied.
+  Touch().SetSafeInsets(600, std::nanf(""), 600, -3);
+  EXPECT_EQ(Touch().stickCenterPixels(), Vec2(0.15f * 1000, 0.25f * 500));
+  Touch().SetSafeInsets(0, 0, 0, 0);
+}
+
 TEST_F(TouchTest, ButtonsFeedJumpGrabAndDive) {
   const TouchControls::Button buttons[] = {TouchControls::Button::Jump, TouchControls::Button::Grab,
                                            TouchControls::Button::Dive};

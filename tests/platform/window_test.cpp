@@ -1,6 +1,7 @@
 // The sizes the UI draws at follow the window through a resize and both fullscreen keys (F11, Alt+Enter),
 // leaving fullscreen gives back the resized window, not the size it opened with, and closing the window
-// quits with the preferences saved. Under SDL's offscreen driver (or a display when there is one); skipped
+// quits with the preferences saved; nothing is drawn while the app is in the background; phones get landscape
+// only. Under SDL's offscreen driver (or a display when there is one); skipped
 // only when no GL window can be made.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "platform/input/event_pump.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
@@ -120,6 +122,39 @@ TEST_F(WindowTest, ClosingTheWindowQuitsWithThePreferencesInTheStoreFile) {
   EXPECT_EQ(fs::file_size(dir / "prefs.db-wal"), 0u) << "every write is in the store file";
   Prefs::Reset();
   fs::remove_all(dir);
+}
+
+// A phone forbids GL in the background: nothing is drawn while away, and a screenshot asked for then is
+// written from the first frame back.
+TEST_F(WindowTest, NothingIsDrawnInTheBackgroundAndAScreenshotWaitsForTheReturn) {
+  namespace fs = std::filesystem;
+  app->Step(1 / 60.0f);
+  ASSERT_TRUE(Renderer::LastFrame().drawn);
+  SDL_Event e{};
+  e.type = SDL_APP_DIDENTERBACKGROUND;
+  EventPump::Dispatch(e);
+  const fs::path shot = fs::path(::testing::TempDir()) / ("wobble-away-" + std::to_string(getpid()) + ".png");
+  bool called = false, written = false;
+  Screenshot::Request(shot.string(), [&](bool ok) {
+    called = true;
+    written = ok;
+  });
+  for (int i = 0; i < 3; ++i) {
+    app->Step(1 / 60.0f);
+    EXPECT_FALSE(Renderer::LastFrame().drawn);
+  }
+  EXPECT_FALSE(called);
+  e.type = SDL_APP_DIDENTERFOREGROUND;
+  EventPump::Dispatch(e);
+  app->Step(1 / 60.0f);
+  EXPECT_TRUE(Renderer::LastFrame().drawn);
+  EXPECT_TRUE(written);
+  fs::remove(shot);
+}
+
+TEST_F(WindowTest, APhoneShowsTheGameInLandscapeOnly) {
+  const char* orientations = SDL_GetHint(SDL_HINT_ORIENTATIONS);
+  EXPECT_STREQ(orientations ? orientations : "", "LandscapeLeft LandscapeRight");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/audio/clip_bank.hpp"
+#include "platform/runtime/app.hpp"
 #include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/time.hpp"
@@ -53,6 +54,7 @@ struct Engine {
   ClipPtr musicClip;
   uint64_t nextId = 1;
   bool registered = false;
+  bool suspended = false;
 
   int freq = 44100;
   Uint16 format = AUDIO_S16SYS;
@@ -172,6 +174,7 @@ void StartOnDevice(Voice& v) {
   }
   v.channel = ch;
   e.channelOwner[ch] = v.id;
+  if (e.suspended) Mix_Pause(ch);  // started in the background: heard once the app is back
 }
 
 // ---- Voices.
@@ -232,9 +235,12 @@ class AudioSystem : public FrameSystem {
       if (v.channel >= 0)
         Mix_Volume(v.channel, static_cast<int>(std::lround(VoiceVolume(v) * MIX_MAX_VOLUME)));
   }
+  void OnEnterBackground() override { Audio::Suspend(); }
+  void OnEnterForeground() override { Audio::Resume(); }
   void Reset() override {
     StopVoices([](const Voice&) { return true; });
     Engine& e = E();
+    if (e.suspended) Audio::Resume();
     e.requests.clear();
     e.master = 1;
     e.musicVolume = 1;
@@ -248,6 +254,8 @@ Engine& Ready() {
   if (!e.registered) {
     e.registered = true;
     FrameSystems::Add(&gSystem, 500);  // after tweens, so volume fades of this frame are heard
+    // First used while the app is away: it starts silent, as if it had heard the app leave.
+    e.suspended = App::InBackground();
   }
   return e;
 }
@@ -264,6 +272,24 @@ bool TryOpen() {
 }  // namespace
 
 namespace Audio {
+
+void Suspend() {
+  Engine& e = Ready();
+  if (e.suspended) return;
+  e.suspended = true;
+  if (e.backend == Backend::Device) Mix_Pause(-1);
+}
+
+void Resume() {
+  Engine& e = Ready();
+  if (!e.suspended) return;
+  e.suspended = false;
+  if (e.backend == Backend::Device) Mix_Resume(-1);
+}
+
+bool suspended() {
+  return Ready().suspended;
+}
 
 bool OpenDevice() {
   Engine& e = Ready();

@@ -46,6 +46,13 @@ Backend backend();
 // The driver SDL opened ("pulseaudio", "alsa", "dummy"), empty when headless.
 std::string deviceDriver();
 
+// Silence while the app is out of sight: the device's channels (music too) hold where they are and go on
+// at Resume, and what starts meanwhile waits with them. The audio system calls these when the App enters
+// the background and comes back. Headless voices keep their clock.
+void Suspend();
+void Resume();
+bool suspended();
+
 // Every request since the last clear (the newest 4096).
 const std::deque<AudioRequest>& Requests();
 void ClearRequests();

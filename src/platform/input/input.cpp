@@ -527,6 +527,10 @@ class InputSystem : public FrameSystem {
     s.screen = screen;
     s.touch.SetScreenSize(screen);
   }
+  // A finger down when the app left lifts where nobody hears it: everything is let go, as on losing the
+  // focus; the app back in front has it again.
+  void OnEnterBackground() override { Input::SetFocus(false); }
+  void OnEnterForeground() override { Input::SetFocus(true); }
 };
 InputSystem gSystem;
 

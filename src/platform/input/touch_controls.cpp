@@ -19,6 +19,28 @@ const char* TouchControls::AxisName(Button button) {
   return "";
 }
 
+void TouchControls::SetSafeInsets(float left, float bottom, float right, float top) {
+  auto sane = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  insetLeft_ = sane(left);
+  insetBottom_ = sane(bottom);
+  insetRight_ = sane(right);
+  insetTop_ = sane(top);
+}
+
+PixelRect TouchControls::SafeRect() const {
+  // Insets that leave nothing are ignored along that axis rather than folding the controls into a line.
+  const bool acrossFits = insetLeft_ + insetRight_ < screen_.x * 0.5f;
+  const bool upFits = insetBottom_ + insetTop_ < screen_.y * 0.5f;
+  const float l = acrossFits ? insetLeft_ : 0, r = acrossFits ? insetRight_ : 0;
+  const float b = upFits ? insetBottom_ : 0, t = upFits ? insetTop_ : 0;
+  return {l, b, screen_.x - l - r, screen_.y - b - t};
+}
+
+Vec2 TouchControls::ToPixels(Vec2 normalised) const {
+  const PixelRect safe = SafeRect();
+  return {safe.x + normalised.x * safe.width, safe.y + normalised.y * safe.height};
+}
+
 void TouchControls::SetEnabled(bool enabled) {
   if (enabled_ && !enabled) Release();
   enabled_ = enabled;
@@ -69,12 +91,14 @@ void TouchControls::Assign(const Pointer& p) {
       return;
     }
   }
-  if (p.position.x < layout_.stickZoneRight * screen_.x) {
+  if (p.position.x < ToPixels({layout_.stickZoneRight, 0}).x) {
     if (stickPointer_ >= 0) return;  // a second finger on the stick side does nothing
     const float r = stickRadiusPixels();
+    const PixelRect safe = SafeRect();
     stickPointer_ = p.id;
-    stickCenter_ = {std::clamp(p.position.x, r, std::max(r, screen_.x - r)),
-                    std::clamp(p.position.y, r, std::max(r, screen_.y - r))};
+    // The ring stays whole inside the safe area, however near an edge the finger went down.
+    stickCenter_ = {std::clamp(p.position.x, safe.x + r, std::max(safe.x + r, safe.x + safe.width - r)),
+                    std::clamp(p.position.y, safe.y + r, std::max(safe.y + r, safe.y + safe.height - r))};
     stickFinger_ = p.position;
     return;
   }

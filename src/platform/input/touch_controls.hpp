@@ -2,8 +2,9 @@
 // The on-screen controls of a phone: a movement stick on the left, a camera drag area on the right, and
 // round Jump, Grab and Dive buttons. This is only their logic; the UI draws them from what is exposed here.
 //
-// Layout in normalised screen coordinates (x across the width, y up the height, origin bottom-left); radii
-// are fractions of the screen height, so the controls stay round on any aspect ratio.
+// Layout in normalised coordinates of the safe area (x across its width, y up its height, origin bottom-left;
+// the whole screen unless a notch or the system's bars take some of it); radii are fractions of the screen
+// height, so the controls stay round on any aspect ratio.
 //
 // A finger is given to one control when it goes down and keeps it until it lifts:
 //   1. inside a button's circle (a little larger than drawn, for fat fingers): that button, held while the
@@ -66,6 +67,9 @@ class TouchControls {
     if (pixels.x > 0 && pixels.y > 0) screen_ = pixels;
   }
   Vec2 screenSize() const { return screen_; }
+  // Window pixels along each edge that a notch, rounded corners or the system's bars cover; the controls lay
+  // out inside what is left (the UI passes the safe area on). Negative or non-finite values count as 0.
+  void SetSafeInsets(float left, float bottom, float right, float top);
 
   // One frame of pointers (Input calls this every frame while enabled).
   void Update(const std::vector<Pointer>& pointers, Vec2 screenSize);
@@ -86,12 +90,15 @@ class TouchControls {
 
  private:
   void Assign(const Pointer& p);
-  Vec2 ToPixels(Vec2 normalised) const { return {normalised.x * screen_.x, normalised.y * screen_.y}; }
+  Vec2 ToPixels(Vec2 normalised) const;
+  // The safe part of the screen, in window pixels.
+  PixelRect SafeRect() const;
 
   Layout layout_;
   bool enabled_ = false;
   std::function<bool(Vec2)> blocker_;
   Vec2 screen_{1920, 1080};
+  float insetLeft_ = 0, insetBottom_ = 0, insetRight_ = 0, insetTop_ = 0;
 
   int stickPointer_ = -1;
   Vec2 stickCenter_{0, 0};  // pixels, while held

@@ -1,6 +1,6 @@
 #include "platform/render/gl_backend.hpp"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -282,9 +282,7 @@ void GlBackend::ReleaseTexture(unsigned name, uint64_t contextId) {
 }
 
 const char* GlBackend::shaderHeader() const {
-  return gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
-                 "precision highp sampler2DShadow;\n"
-               : "#version 330 core\n";
+  return gl::ShaderPrelude(gles_);
 }
 
 unsigned GlBackend::MakeProgram(const char* name, const char* vertex, const char* fragment) {

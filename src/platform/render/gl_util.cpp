@@ -1,6 +1,6 @@
 #include "platform/render/gl_util.hpp"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.hpp"
 
 #include <algorithm>
 
@@ -36,6 +36,20 @@ GLuint Compile(GLenum kind, const std::string& source, const char* owner, const 
 }
 
 }  // namespace
+
+const char* ShaderPrelude(bool gles) {
+  return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+                "precision highp sampler2DShadow;\n"
+              : "#version 330 core\n";
+}
+
+bool CurrentContextIsGles() {
+#if defined(WOBBLE_GLES3_ONLY)
+  return true;
+#else
+  return !epoxy_is_desktop_gl();
+#endif
+}
 
 unsigned MakeProgram(const char* owner, const char* name, const std::string& vertex,
                      const std::string& fragment) {

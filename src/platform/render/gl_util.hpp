@@ -5,6 +5,13 @@
 
 namespace wobble::gl {
 
+// The first lines of every shader, so that one source serves both kinds of context: "#version 330 core", or
+// "#version 300 es" with high precision for floats, ints and samplers (UI clip rectangles and the shadow
+// lookups are in pixels and depths that a phone's medium precision would round).
+const char* ShaderPrelude(bool gles);
+// Whether the current context is OpenGL ES (always, in a build against the ES 3 headers).
+bool CurrentContextIsGles();
+
 // Compiles the two stages (complete sources, version line included) and links them. On failure nothing is
 // left behind and the result is 0, after one log line: "<owner>: shader <name> (vertex) did not compile:
 // ..." or "<owner>: program <name> did not link: ...", with GL's own message on that line.

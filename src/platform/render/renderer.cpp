@@ -11,6 +11,7 @@
 #include "platform/render/quality.hpp"
 #include "platform/render/render_frame.hpp"
 #include "platform/render/window.hpp"
+#include "platform/runtime/app.hpp"
 #include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 
@@ -80,7 +81,9 @@ class WorldSystem : public FrameSystem {
     State& s = S();
     const int w = Screen::width(), h = Screen::height();
     CollectFrame(w, h, s.frame, s.current);
-    if (Window* window = Window::Current()) window->backend().DrawWorld(s.frame, w, h, s.current);
+    // A phone forbids GL calls in the background.
+    Window* window = Window::Current();
+    if (window && !App::InBackground()) window->backend().DrawWorld(s.frame, w, h, s.current);
   }
 };
 
@@ -89,7 +92,9 @@ class PresentSystem : public FrameSystem {
   void Draw() override {
     State& s = S();
     Window* window = Window::Current();
-    if (window) {
+    if (window && App::InBackground()) {
+      // Nothing is shown out of sight; a screenshot waits for the first frame back.
+    } else if (window) {
       std::vector<uint8_t> pixels;
       int w = 0, h = 0;
       window->backend().Present(s.screenshotPending ? &pixels : nullptr, &w, &h);
@@ -165,10 +170,11 @@ std::string StatsJson() {
   std::snprintf(line, sizeof(line),
                 "{\"draw_calls_world\":%d,\"draw_calls_ui\":%d,\"frame_ms_mean\":%.3f,\"frames_timed\":%llu,"
                 "\"instances\":%d,\"batches\":%d,\"shadow_casters\":%d,\"shadow_map\":%d,\"msaa\":%d,"
-                "\"particles\":%d,\"width\":%d,\"height\":%d,\"drawn\":%s}",
+                "\"particles\":%d,\"width\":%d,\"height\":%d,\"drawn\":%s,\"gles\":%s}",
                 r.drawCallsWorld, r.drawCallsUi, FrameMsMean(), static_cast<unsigned long long>(S().timed),
                 r.instances, r.batches, r.shadowCasters, r.shadowMapSize, r.msaaSamples, r.particles,
-                Screen::width(), Screen::height(), r.drawn ? "true" : "false");
+                Screen::width(), Screen::height(), r.drawn ? "true" : "false",
+                Window::Current() && Window::Current()->isGles() ? "true" : "false");
   return line;
 }
 

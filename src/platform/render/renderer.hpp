@@ -45,7 +45,8 @@ int FrameTargetSamples();
 double FrameMsMean();
 uint64_t FramesTimed();
 
-// One line: {"draw_calls_world":N,"draw_calls_ui":N,"frame_ms_mean":X,...} for the last frame.
+// One line: {"draw_calls_world":N,"draw_calls_ui":N,"frame_ms_mean":X,...,"gles":B} for the last frame (B:
+// whether it was drawn on an OpenGL ES context).
 std::string StatsJson();
 
 }  // namespace Renderer

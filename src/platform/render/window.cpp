@@ -1,8 +1,11 @@
 #include "platform/render/window.hpp"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.hpp"
 
 #include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/input/event_pump.hpp"
 #include "platform/render/gl_backend.hpp"
@@ -19,6 +22,16 @@ int gHeadlessWidth = 1280, gHeadlessHeight = 720;
 
 SDL_Window* Sdl(void* w) {
   return static_cast<SDL_Window*>(w);
+}
+
+bool GlesAsked(const WindowOptions& options) {
+#if defined(WOBBLE_GLES3_ONLY)
+  (void)options;
+  return true;
+#else
+  const char* env = std::getenv("WOBBLE_GL");
+  return options.gles || (env && std::string_view(env) == "gles");
+#endif
 }
 
 struct Attempt {
@@ -38,11 +51,15 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     Logger::Info(std::string("window: no video: ") + SDL_GetError());
     return nullptr;
   }
+  // Phones show the game in landscape only, either way up (read by SDL's iOS and Android layers).
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   std::unique_ptr<Window> w(new Window());
   const Attempt attempts[] = {{"OpenGL 3.3 core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
                               {"OpenGL ES 3.0", SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+  const bool glesOnly = GlesAsked(options);
   std::string failures;
   for (const Attempt& a : attempts) {
+    if (glesOnly && a.profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
     SDL_GL_ResetAttributes();
     // 8 bits a channel, asked for explicitly: some drivers default to 10/10/10/2, which cannot take a
     // blit from our 8-bit targets under GLES.

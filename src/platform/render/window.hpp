@@ -18,12 +18,16 @@ struct WindowOptions {
   int height = 720;
   bool fullscreen = false;
   bool vsync = true;
+  // An OpenGL ES 3.0 context only, as a phone has (`--gles`). The environment's WOBBLE_GL=gles asks for it
+  // too, so that a whole test run draws on ES; a build against the ES 3 headers has nothing else.
+  bool gles = false;
 };
 
 class Window {
  public:
   // A resizable, high-DPI aware window with an OpenGL 3.3 core context, or OpenGL ES 3.0 when core cannot
-  // be had. Null, with one log line, when there is no display or no GL; also null while another is open.
+  // be had or ES is asked for. Null, with one log line, when there is no display or no GL; also null while
+  // another is open.
   static std::unique_ptr<Window> Create(const WindowOptions& options = {});
   ~Window();
   Window(const Window&) = delete;

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/input/event_pump.hpp"
 #include "platform/runtime/frame_system.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/scheduler.hpp"
@@ -53,6 +54,33 @@ void ResetSystems() {
 
 std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
+// What the system says about the app's place: phones send SDL's application events, desktops minimise and
+// restore the window. The Will and Did pairs both count, whichever arrives; a phone may suspend the process
+// between them.
+void OnLifecycleEvent(const SDL_Event& e) {
+  App* app = App::Current();
+  if (!app) return;
+  switch (e.type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      app->EnterBackground();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      app->EnterForeground();
+      break;
+    case SDL_APP_TERMINATING:
+      app->Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) app->EnterBackground();
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        app->EnterForeground();
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 float Time::realtimeSinceStartup() {
@@ -87,9 +115,11 @@ App::App(AppOptions options) : options_(options) {
   Time::Reset();
   Time::virtualClock_ = options.virtualClock;
   gStart = std::chrono::steady_clock::now();
+  lifecycleListener_ = EventPump::Subscribe(OnLifecycleEvent, 0);
 }
 
 App::~App() {
+  EventPump::Unsubscribe(lifecycleListener_);
   ResetSystems();
   MainThread::Pump();
   Time::Reset();
@@ -143,6 +173,29 @@ void App::Quit() {
   if (quit_) return;
   quit_ = true;
   ForEachSystem([](FrameSystem& s) { s.OnQuit(); });
+}
+
+void App::EnterBackground() {
+  if (background_) return;
+  background_ = true;
+  ++backgroundVisits_;
+  Logger::Info("app: in the background");
+  ForEachSystem([](FrameSystem& s) { s.OnEnterBackground(); });
+}
+
+void App::EnterForeground() {
+  if (!background_) return;
+  background_ = false;
+  Logger::Info("app: back in the foreground");
+  ForEachSystem([](FrameSystem& s) { s.OnEnterForeground(); });
+}
+
+bool App::InBackground() {
+  return gCurrent && gCurrent->background_;
+}
+
+uint64_t App::BackgroundVisits() {
+  return gCurrent ? gCurrent->backgroundVisits_ : 0;
 }
 
 void App::Run(int64_t maxFrames) {

@@ -20,6 +20,10 @@ class FrameSystem {
   virtual void Reset() {}
   // The App was asked to quit (once): what must outlast the process is saved now.
   virtual void OnQuit() {}
+  // The app went out of sight (App::EnterBackground) or came back. A phone may end a process in the
+  // background without another word, and forbids drawing there.
+  virtual void OnEnterBackground() {}
+  virtual void OnEnterForeground() {}
 };
 
 namespace FrameSystems {

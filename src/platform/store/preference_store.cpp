@@ -555,6 +555,8 @@ class QuitFlush : public FrameSystem {
 
  private:
   int frames_ = 0;
+  // A phone ends a process in the background without warning: the file alone then holds everything.
+  void OnEnterBackground() override { Prefs::Flush(); }
 };
 QuitFlush gQuitFlush;
 // Joined at load time: the store may first open on a worker, where the frame's systems must not change.

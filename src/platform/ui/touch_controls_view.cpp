@@ -9,6 +9,7 @@
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/safe_area.hpp"
 #include "platform/ui/sprites.hpp"
 
 namespace wobble::ui {
@@ -84,6 +85,8 @@ void TouchControlsView::LateUpdate() {
 }
 
 void TouchControlsView::Refresh() {
+  const SafeInsets insets = SafeArea::Insets();
+  Input::touchControls().SetSafeInsets(insets.left, insets.bottom, insets.right, insets.top);
   const TouchControls& controls = Input::touchControls();
   const bool show = controls.enabled();
   for (SceneObject* o : {ring_ ? ring_->gameObject() : nullptr, knob_ ? knob_->gameObject() : nullptr})

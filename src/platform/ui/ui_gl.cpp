@@ -1,7 +1,7 @@
 #include "platform/ui/ui_gl.hpp"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.hpp"
 
 #include <cstddef>
 #include <string>
@@ -76,8 +76,7 @@ struct Gl {
 Gl gGl;
 
 bool Create() {
-  const std::string header =
-      epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
+  const std::string header = gl::ShaderPrelude(gl::CurrentContextIsGles());
   gGl.program = gl::MakeProgram("ui", "ui", header + kVertex, header + kFragment);
   if (!gGl.program) return false;
   gGl.screenUniform = glGetUniformLocation(gGl.program, "uScreen");

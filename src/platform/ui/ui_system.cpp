@@ -4,6 +4,7 @@
 
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
+#include "platform/runtime/app.hpp"
 #include "platform/runtime/frame_system.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
@@ -149,7 +150,7 @@ void UiSystem::BuildDrawList(DrawList& out) {
 void UiSystem::Draw() {
   State& s = S();
   const UiSurface surface = Surface();
-  if (!surface.canDraw) {
+  if (!surface.canDraw || App::InBackground()) {  // no GL out of sight
     UpdateLayout();
     s.drawCalls = 0;
     s.graphics = 0;
