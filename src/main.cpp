@@ -29,6 +29,9 @@
 //   --kill-at-pay N    with --pass-track: the process kills itself (SIGKILL) inside the N-th box pay, between
 //                      the box's mark and its balance (for tests of what is stored)
 //   --gles             draw on an OpenGL ES 3.0 context, as a phone does (also WOBBLE_GL=gles)
+//   --clock-speed F    the calendar clock (daily reward, reminders) runs F times as fast as game time
+//   --daily-claims N   in the menu, claim N days of the daily calendar through its buttons, moving the
+//                      calendar clock 20 hours on after each (with --kill-in-claim K: SIGKILL inside claim K)
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
@@ -42,6 +45,7 @@
 
 #include "devtools/autoplay.hpp"
 #include "devtools/character_lab.hpp"
+#include "devtools/daily_claims.hpp"
 #include "devtools/headless_round.hpp"
 #include "devtools/pass_track_open.hpp"
 #include "devtools/result_preview.hpp"
@@ -55,7 +59,9 @@
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/settings.hpp"
 #include "platform/runtime/time.hpp"
+#include "platform/runtime/wall_clock.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/services/desktop_notifications.hpp"
 #include "platform/services/device_utility.hpp"
 #include "platform/ui/safe_area.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -88,6 +94,8 @@ struct Options {
   wobble::ui::SafeInsets safeArea;
   bool passTrack = false;
   long long killAtPay = 0;
+  double clockSpeed = 1;
+  wobble::DailyClaimerOptions dailyClaims;
 };
 
 void Usage() {
@@ -96,7 +104,8 @@ void Usage() {
                "              [--screenshot FILE] [--stats] [--level KEY] [--autoplay [--stand]]\n"
                "              [--skill S] [--difficulty P] [--lab NAME] [--session N] [--results CASE]\n"
                "              [--kill-at-end] [--window WxH] [--safe-area L,T,R,B]\n"
-               "              [--pass-track [--kill-at-pay N]] [--gles]\n");
+               "              [--pass-track [--kill-at-pay N]] [--gles]\n"
+               "              [--clock-speed F] [--daily-claims N [--kill-in-claim K]]\n");
 }
 
 bool ParseNumber(std::string_view text, long long& out) {
@@ -202,6 +211,18 @@ bool Parse(int argc, char** argv, Options& o) {
       o.passTrack = true;
     } else if (a == "--kill-at-pay") {
       if (!value(v) || !ParseNumber(v, o.killAtPay) || o.killAtPay < 1) return false;
+    } else if (a == "--clock-speed") {
+      char* end = nullptr;
+      if (!value(v)) return false;
+      const std::string text(v);
+      o.clockSpeed = std::strtod(text.c_str(), &end);
+      if (!end || *end != '\0' || !(o.clockSpeed > 0 && o.clockSpeed <= 1e6)) return false;
+    } else if (a == "--daily-claims") {
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 7) return false;
+      o.dailyClaims.claims = static_cast<int>(n);
+    } else if (a == "--kill-in-claim") {
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 7) return false;
+      o.dailyClaims.killInClaim = static_cast<int>(n);
     } else if (a == "--help" || a == "-h") {
       return false;
     } else {
@@ -270,6 +291,7 @@ int main(int argc, char** argv) {
     // Headless, or in a window on the virtual clock for a picture taken --frames into the session.
     wobble::App app(wobble::AppOptions{.virtualClock = true});
     wobble::SessionOptions session{.rounds = static_cast<int>(opt.session), .skill = opt.skill};
+    session.clockSpeed = opt.clockSpeed;
     if (opt.hasSeed) session.seed = opt.seed;  // the session's choices replay with the game's draws
     bool shot = opt.screenshot.empty();
     if (!shot) {
@@ -309,6 +331,12 @@ int main(int argc, char** argv) {
     wobble::PassTrackOpen::KillInsidePay(static_cast<int>(opt.killAtPay));
   }
   if (!opt.headless) wobble::Audio::OpenDevice();
+  // The calendar: a faster clock, the claimer's own, and reminders on the desktop for real play only (a
+  // headless run, a picture or a bounded run leaves the host's notifications alone).
+  if (opt.clockSpeed != 1) wobble::Clock::Install(std::make_shared<wobble::ScaledWallClock>(opt.clockSpeed));
+  if (opt.dailyClaims.claims > 0) wobble::AttachDailyClaimer(opt.dailyClaims);
+  if (!opt.headless && opt.screenshot.empty() && !opt.autoplay && opt.frames < 0)
+    wobble::LocalNotifications::Install(std::make_shared<wobble::DesktopNotificationService>());
   wobble::Time::SetTargetFrameRate(60);
   if (!opt.results.empty() && !wobble::PrepareResultPreview(opt.results)) {
     std::fprintf(stderr, "wobble: no results preview named %s\n", opt.results.c_str());

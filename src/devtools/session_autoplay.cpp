@@ -19,6 +19,8 @@
 #include "core/level.hpp"
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
+#include "daily/daily_reward_system.hpp"
+#include "devtools/daily_claims.hpp"
 #include "devtools/results_autoplay.hpp"
 #include "devtools/tutorial_driver.hpp"
 #include "devtools/ui_taps.hpp"
@@ -29,6 +31,7 @@
 #include "platform/runtime/paths.hpp"
 #include "platform/runtime/random.hpp"
 #include "platform/runtime/time.hpp"
+#include "platform/runtime/wall_clock.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template_loader.hpp"
@@ -102,6 +105,7 @@ class Session {
     const double gameStart = Time::timeAsDouble();
     lastProgress_ = gameStart;
     last_ = Stored();
+    if (options_.clockSpeed != 1) Clock::Install(std::make_shared<ScaledWallClock>(options_.clockSpeed));
     if (!Zero(last_)) report_.otherPayments["carried_over"] = last_;  // held before the session began
     SceneManager::LoadScene(SceneManager::NameOfBuildIndex(0));
     if (options_.countFromScene.empty()) countFrom_ = 0;
@@ -119,6 +123,7 @@ class Session {
     }
     Autoplay::DetachFromGameplayScenes();
     SceneManager::UnsubscribeSceneLoaded(sub);
+    if (options_.clockSpeed != 1) Clock::Install(nullptr);
     report_.finished = done_;
     report_.coins = Pref::TotalCoins.Get();
     report_.xp = Pref::TotalXp.Get();
@@ -148,6 +153,7 @@ class Session {
     resultsPaid_ = false;
     menuStarting_ = false;
     menuVideo_ = false;
+    lookedAtGift_ = false;
     if (scene == "_GamePlay") BeginRound();
   }
 
@@ -165,6 +171,8 @@ class Session {
       if (Zero(d)) return;
       if (fee)
         pendingFee_ += d;
+      else if (DailyRewardSystem::Instance())
+        report_.otherPayments["daily_reward"] += d;
       else
         report_.otherPayments[menuVideo_ ? "menu_videos" : "menu"] += d;
       return;
@@ -307,6 +315,7 @@ class Session {
   void ActInMenu() {
     MainMenuController* mc = MainMenuController::Instance();
     if (!mc) return;
+    if (ActOnDailyReward(*mc)) return;
     if (mc->LevelSelected || mc->IsStartingTournment) {
       pick_.reset();
       // A tournament's round waits for the tap.
@@ -326,6 +335,24 @@ class Session {
       Press("TOURNAMENT");
     else
       Press(ShownButtonNamed("MapSlot" + std::to_string(NextMapSlot())));
+  }
+
+  // The calendar, while it is up: the offered day, then close. A waiting day is looked for once a visit.
+  bool ActOnDailyReward(const MainMenuController& mc) {
+    if (Covered()) return false;
+    if (DailyRewardSystem::Instance()) {
+      bool claimed = false;
+      if (TapDailyRewardPanel(&claimed) && claimed) ++report_.dailyClaims;
+      return true;
+    }
+    // A calendar on its way (the entry's or the gift button's) is waited for, as a person waits for a panel.
+    if (Templates::IsLoading(DailyRewardSystem::kTemplateKey) || frame_ < giftWait_) return true;
+    if (lookedAtGift_ || mc.LevelSelected || mc.IsStartingTournment ||
+        !DailyRewardSystem::IsDailyRewardAvailable())
+      return false;
+    lookedAtGift_ = Press(ShownButtonNamed("DailyReward"));
+    if (lookedAtGift_) giftWait_ = frame_ + 3;
+    return true;
   }
 
   // A first start plays the tutorial with the stick; later starts skip it from its start panel.
@@ -422,6 +449,8 @@ class Session {
   Payment pendingFee_;  // taken by the menu for the tournament round about to load
   bool menuStarting_ = false;
   bool menuVideo_ = false;  // a video was asked for on this menu visit
+  bool lookedAtGift_ = false;
+  long long giftWait_ = 0;  // the frame until which a pressed gift button's calendar is waited for
   SessionReport::Round round_;
   bool inRound_ = false;
   bool roundLoaded_ = false;
@@ -474,6 +503,7 @@ std::string SessionReport::Json() const {
   j["xp"] = xp;
   j["crowns"] = crowns;
   j["events"] = events;
+  j["daily_claims"] = dailyClaims;
   j["realtime_factor"] = std::round(static_cast<double>(realtimeFactor) * 100) / 100;
   j["finished"] = finished;
   return j.dump();

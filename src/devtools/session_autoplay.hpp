@@ -30,6 +30,7 @@ struct SessionOptions {
   float tournamentShare = 0.4f;                // of the menu's later choices, the part that are tournaments
   int tournamentEvery = 0;  // when above 0, every k-th choice is a tournament instead (a plan for tests)
   unsigned seed = 1;        // of the session's own choices (not the game's generator)
+  double clockSpeed = 1;    // the calendar clock runs this many times as fast as game time
 };
 
 struct SessionReport {
@@ -64,6 +65,7 @@ struct SessionReport {
   std::map<std::string, Payment> otherPayments;  // by cause
   int coins = 0, xp = 0, crowns = 0;             // the stored totals at the end
   int events = 0;                                // analytics events written to the event log
+  int dailyClaims = 0;                           // days of the daily calendar claimed
   float realtimeFactor = 0;
   bool finished = false;  // reached what it set out to do
 

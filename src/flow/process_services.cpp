@@ -7,6 +7,7 @@
 #include "services/internet_check.hpp"
 #include "services/internet_ping_check.hpp"
 #include "services/memory_alert.hpp"
+#include "services/mobile_notification_manager.hpp"
 #include "services/sound_manager.hpp"
 
 namespace wobble {
@@ -20,6 +21,7 @@ void EnsureProcessServices() {
   MemoryAlert::Create();
   InternetCheckAndReviewPop::Create();
   InternetPingCheck::Create();
+  MobileNotificationManager::Create();
 }
 
 }  // namespace wobble

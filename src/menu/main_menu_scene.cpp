@@ -4,6 +4,7 @@
 
 #include "core/catalogue.hpp"
 #include "core/level_manager.hpp"
+#include "daily/daily_reward_system.hpp"
 #include "flow/process_services.hpp"
 #include "flow/ui_kit.hpp"
 #include "menu/main_menu_controller.hpp"
@@ -316,6 +317,7 @@ void BuildMainMenuScene(Scene&) {
   BuildPassTrack(*mc, canvas, safe);  // screen 1, opened by the pass button
   // The social follow reward's button in the settings column and its panel.
   if (Transform* bar = safe->transform().Find("SettingsBar")) BuildSocialFollow(bar->gameObject(), canvas);
+  HookDailyReward(*mc);  // the gift button's calendar, also opened on entry while a reward waits
   managerObject->SetActive(true);
 }
 
