@@ -36,6 +36,9 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template_loader.hpp"
 #include "platform/services/memory.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/selectable.hpp"
 #include "results/result_manager.hpp"
 #include "round/game_controller.hpp"
 #include "round/ui_controller.hpp"
@@ -331,6 +334,7 @@ class Session {
       if (VideoOffered()) menuVideo_ = Press("GET A CROWN") || menuVideo_;
       return;
     }
+    if (!shopVisited_ && VisitShop()) return;
     if (NextPick() == Pick::Tournament)
       Press("TOURNAMENT");
     else
@@ -353,6 +357,57 @@ class Session {
     lookedAtGift_ = Press(ShownButtonNamed("DailyReward"));
     if (lookedAtGift_) giftWait_ = frame_ + 3;
     return true;
+  }
+  // A new player looks round the shop once: a character, a dance and a trail drawn from the session's seed,
+  // each picked on its tab (the list turned by the wheel until the item is in view) and selected. True while
+  // the visit goes on.
+  bool VisitShop() {
+    if (shopSteps_.empty()) {
+      const int c = shopChoices_.Range(0, 63), d = shopChoices_.Range(1, 18), t = shopChoices_.Range(0, 6);
+      shopSteps_ = {"Shop",
+                    c < 36 ? "CHARACTERS" : "REWARDS",
+                    "Skin" + std::to_string(c),
+                    "SelectButton",
+                    "DANCES",
+                    "Dance" + std::to_string(d),
+                    "SelectButton",
+                    "TRAILS",
+                    "Trail" + std::to_string(t),
+                    "SelectButton",
+                    "CloseShop"};
+    }
+    if (shopStep_ >= shopSteps_.size()) {
+      shopVisited_ = true;
+      report_.selected = {Pref::SelectedSkin.Get(), Pref::SelectedDance.Get(), Pref::SelectedTrail.Get()};
+      return false;
+    }
+    ui::Button* b = ShownButtonNamed(shopSteps_[shopStep_]);
+    if (!b && shopSteps_[shopStep_] == "SelectButton" && Find("SelectedImage") &&
+        Find("SelectedImage")->activeInHierarchy()) {
+      ++shopStep_;  // the item drawn is the one in use already
+      return true;
+    }
+    if (b && !InView(*b)) return Scroll(*b), true;
+    if (Press(b)) ++shopStep_;
+    return true;
+  }
+  static Vec2 Centre(const Component& c) {
+    const auto* rt = c.GetComponent<ui::RectTransform>();
+    return rt ? rt->worldRect().center() : Vec2(0);
+  }
+  static bool InView(const ui::Button& b) {
+    for (SceneObject* o = ui::EventSystem::Raycast(Centre(b)); o; o = o->parent())
+      if (o == b.gameObject()) return true;
+    return false;
+  }
+  // One wheel notch over the item's list, toward the item.
+  static void Scroll(const ui::Button& b) {
+    const SceneObject* content = b.gameObject()->parent();
+    const auto* list =
+        content && content->parent() ? content->parent()->GetComponent<ui::RectTransform>() : nullptr;
+    if (!list) return;
+    const Vec2 at = Centre(*list);
+    ui::EventSystem::InjectScroll(at, Vec2(0, Centre(b).y < at.y ? -1 : 1));
   }
 
   // A first start plays the tutorial with the stick; later starts skip it from its start panel.
@@ -382,6 +437,8 @@ class Session {
     if (gc->_CurrentLevel && !roundLoaded_) {
       roundLoaded_ = true;
       round_.level = std::string(Catalogue::Of(gc->_CurrentLevel->_Type).templateKey);
+      if (const LevelManager* lm = LevelManager::Instance(); lm && !lm->AllPlayersInfo.empty())
+        round_.character = lm->AllPlayersInfo[0] ? lm->AllPlayersInfo[0]->_SkinId : -1;
     }
     // The instructions' play button; the round autoplayer also finds it, whichever comes first.
     if (!gc->CountingStarted()) Press("PLAY");
@@ -456,6 +513,11 @@ class Session {
   bool roundLoaded_ = false;
   std::optional<bool> stayIn_;
   bool askedStayIn_ = false;
+  // The shop visit: the presses still to make, drawn apart from the menu's own choices.
+  bool shopVisited_ = false;
+  std::vector<std::string> shopSteps_;
+  size_t shopStep_ = 0;
+  Rng shopChoices_{options_.seed * 7919u + 17u};
   int resultsRound_ = -1;  // the round a results visit pays for
   bool resultsPaid_ = false;
 };
@@ -487,8 +549,13 @@ std::string SessionReport::Json() const {
                     {"earned_coins", r.earnedCoins},
                     {"crowns_delta", r.crownsDelta},
                     {"max_rss_kb", r.maxRssKb},
-                    {"heap_kb", r.heapKb}});
+                    {"heap_kb", r.heapKb},
+                    {"character", r.character}});
   j["rounds"] = list;
+  if (selected.character >= 0)
+    j["selected"] = {{"character", selected.character}, {"dance", selected.dance}, {"trail", selected.trail}};
+  else
+    j["selected"] = nullptr;
   j["missing_draws"] = missingDraws;
   nlohmann::json returns = nlohmann::json::array();
   for (const MenuReturn& r : menuReturns)

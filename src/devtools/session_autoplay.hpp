@@ -46,8 +46,14 @@ struct SessionReport {
     int earnedXp = 0, earnedCoins = 0;  // what the results stored for it; 0 where they pay later or never
     int crownsDelta = 0;                // the entry fee, a bought-back loss, the podium and first completion
     long maxRssKb = 0;                  // of the process once the round ended
-    long heapKb = 0;  // the allocator's bytes in use then: what a leak raises round after round
+    long heapKb = 0;     // the allocator's bytes in use then: what a leak raises round after round
+    int character = -1;  // the look the player wore
   };
+  // What the session picked in the shop, on its one visit before its first round (-1: no visit).
+  struct Selected {
+    int character = -1, dance = -1, trail = -1;
+  };
+  Selected selected;
   std::vector<std::string> scenes;     // in the order they were entered
   std::vector<long long> sceneFrames;  // the session's frame at which each of them was entered
   std::string tutorial = "skipped";    // "done" once its reward was claimed

@@ -9,6 +9,7 @@
 #include "flow/ui_kit.hpp"
 #include "menu/main_menu_controller.hpp"
 #include "menu/menu_rules.hpp"
+#include "pass/mover_rp.hpp"
 #include "pass/pass_track_scene.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/runtime/settings.hpp"
@@ -21,6 +22,8 @@
 #include "platform/ui/text_field.hpp"
 #include "services/outside_links.hpp"
 #include "services/social_like.hpp"
+#include "shop/shop_manager.hpp"
+#include "shop/shop_scene.hpp"
 
 namespace wobble {
 namespace {
@@ -314,10 +317,31 @@ void BuildMainMenuScene(Scene&) {
   BuildTopBar(*mc, safe, self);
   BuildSideBars(*mc, safe, self);
   BuildRoundPanels(*mc, canvas, self);
-  BuildPassTrack(*mc, canvas, safe);  // screen 1, opened by the pass button
+  MoverRp* passTrack = BuildPassTrack(*mc, canvas, safe);  // screen 1, opened by the pass button
   // The social follow reward's button in the settings column and its panel.
-  if (Transform* bar = safe->transform().Find("SettingsBar")) BuildSocialFollow(bar->gameObject(), canvas);
+  SocialLike* social = nullptr;
+  if (Transform* bar = safe->transform().Find("SettingsBar"))
+    social = BuildSocialFollow(bar->gameObject(), canvas);
   HookDailyReward(*mc);  // the gift button's calendar, also opened on entry while a reward waits
+  BuildShopAndMenuCharacters(*mc, canvas, safe);
+  // A character or trail granted by the follow reward or the calendar shows in the shop's marks at once.
+  if (ShopManager* shop = ShopManager::Instance()) {
+    const Ref<ShopManager> refresh = shop;
+    auto update = [refresh] {
+      if (refresh) refresh->UpdateUnlocksAndSelected();
+    };
+    if (social) social->UpdateUnlocksAndSelected = update;
+    DailyRewardSystem::OnItemsGranted = update;
+  }
+  // The pass button hides the shop's stand, which the track shows again when it closes.
+  if (ShopManager* shop = ShopManager::Instance(); shop && passTrack) {
+    passTrack->standObject = shop->StandTrans;
+    const Ref<SceneObject> stand = shop->StandTrans;
+    mc->OnPassTrackOpened = [stand, opened = std::move(mc->OnPassTrackOpened)] {
+      if (stand) stand->SetActive(false);
+      if (opened) opened();
+    };
+  }
   managerObject->SetActive(true);
 }
 

@@ -48,7 +48,12 @@ void MoverRp::OnEnable() {
   isEnableEnd = false;
   Show(trailsObj, true);
   Show(rpExternalObj, true);
-  for (const Ref<SceneObject>& o : hiddenWhileOpen) Show(o, false);
+  // Hidden for as long as the track is open, each put back as it was.
+  wasShown_.clear();
+  for (const Ref<SceneObject>& o : hiddenWhileOpen) {
+    wasShown_.push_back(o && o->activeSelf());
+    Show(o, false);
+  }
   ShowXp();
   lastMainIndex = -1;
   for (const Ref<RpItem>& box : rpItems)
@@ -59,7 +64,8 @@ void MoverRp::OnEnable() {
 void MoverRp::OnDisable() {
   Show(rpExternalObj, false);
   Show(standObject, true);
-  for (const Ref<SceneObject>& o : hiddenWhileOpen) Show(o, true);
+  for (size_t i = 0; i < hiddenWhileOpen.size() && i < wasShown_.size(); ++i)
+    if (wasShown_[i]) Show(hiddenWhileOpen[i], true);
 }
 
 void MoverRp::Start() {

@@ -86,6 +86,7 @@ class MoverRp : public Component,
   std::vector<Tween> scaleTweens_;
   ui::Selectable* lastFocused_ = nullptr;  // only compared, never followed
   int wheelTarget_ = -1;
+  std::vector<bool> wasShown_;  // hiddenWhileOpen's states when the track opened
 };
 
 }  // namespace wobble

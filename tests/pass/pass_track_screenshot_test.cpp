@@ -113,11 +113,14 @@ TEST_F(PassTrackScreenshotTest, ACharacterBoxShowsItsModelTurningInTheWindow) {
   ASSERT_TRUE(model);
   EXPECT_TRUE(model->activeInHierarchy());
   EXPECT_FALSE(track.rpItemMainText->gameObject()->activeSelf());
-  // The window over the sky: the model's body is what is not sky there.
+  // The window over the menu's world: the model's body is what differs from the window's own corner.
   const ui::Rect w = Window(track);
-  const double sky = Share(p, w, {0.55f, 0.75f, 0.97f, 1}, 45);
-  EXPECT_LT(sky, 0.9) << "something stands in the window";
-  EXPECT_GT(sky, 0.3) << "and the sky shows around it";
+  const int cx = static_cast<int>((w.x + 0.02f) * p.width), cy = static_cast<int>((w.y + 0.02f) * p.height);
+  const unsigned char* corner = &p.rgba[(static_cast<size_t>(cy) * p.width + cx) * 4];
+  const double backdrop =
+      p.Share(w.x, w.y, w.x + w.width, w.y + w.height, corner[0], corner[1], corner[2], 20);
+  EXPECT_LT(backdrop, 0.9) << "something stands in the window";
+  EXPECT_GT(backdrop, 0.3) << "and the backdrop shows around it";
 }
 
 TEST_F(PassTrackScreenshotTest, ATrailBoxShowsItsRibbonRunningInTheWindow) {

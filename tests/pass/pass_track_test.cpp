@@ -22,6 +22,7 @@
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/navigation.hpp"
 #include "platform/ui/selectable.hpp"
+#include "shop/shop_manager.hpp"
 
 namespace wobble {
 namespace {
@@ -205,7 +206,20 @@ TEST_F(PassTrackTest, WheelStepsWithinOneFrameAddUpAndEnterTapsTheFocusedBox) {
   ui::Navigation::Clear();
 }
 
-TEST_F(PassTrackTest, BackOrHomeClosesItTheBackdropReturnsAndTheStandShowsAgain) {
+TEST_F(PassTrackTest, ThePassButtonHidesTheShopsStandAndClosingShowsIt) {
+  MainMenuController& mc = EnterMenu();
+  ASSERT_NE(ShopManager::Instance(), nullptr);
+  SceneObject* stand = ShopManager::Instance()->StandTrans.get();
+  ASSERT_NE(stand, nullptr);
+  ASSERT_TRUE(stand->activeSelf());
+  OpenTrack();
+  EXPECT_FALSE(stand->activeSelf()) << "the track's previews stand alone";
+  mc.OnSCreenClicked(0);
+  Frames(2);
+  EXPECT_TRUE(stand->activeSelf());
+}
+
+TEST_F(PassTrackTest, BackOrHomeClosesItTheBackdropIsAsItWasAndTheStandShowsAgain) {
   MainMenuController& mc = EnterMenu();
   SceneObject* backdrop = MainMenuController::Instance()
                               ->Screens[0]
@@ -214,6 +228,7 @@ TEST_F(PassTrackTest, BackOrHomeClosesItTheBackdropReturnsAndTheStandShowsAgain)
                               ->parent()
                               ->Find("Background")
                               ->gameObject();
+  backdrop->SetActive(true);  // a menu whose backdrop shows: the track hides it and puts it back
   MoverRp& track = OpenTrack();
   SceneObject* stand = SceneObject::Create("Stand");
   stand->SetActive(false);  // the pass button hid it
@@ -236,6 +251,12 @@ TEST_F(PassTrackTest, BackOrHomeClosesItTheBackdropReturnsAndTheStandShowsAgain)
   Frames(2);
   EXPECT_TRUE(backdrop->activeSelf());
   EXPECT_FALSE(Active(track.rpExternalObj));
+
+  backdrop->SetActive(false);  // the menu's world shows through without it
+  OpenTrack();
+  mc.OnSCreenClicked(0);
+  Frames(2);
+  EXPECT_FALSE(backdrop->activeSelf()) << "a hidden backdrop stays hidden";
 }
 
 }  // namespace
