@@ -144,12 +144,17 @@ void InternetCheckAndReviewPop::InternetConnected(bool isConn) {
   }
   if (internetCreatedPanel) return;
   Logger::Info("Ping Failed");
+  SceneObject* panel = noInterentPrefab ? noInterentPrefab() : nullptr;
+  // Without a panel nothing would ever take the hold off again: the game would stand still for good.
+  if (!panel) {
+    if (!panelMissingReported_) Logger::Warning("no-internet panel: its template made nothing; time runs on");
+    panelMissingReported_ = true;
+    return;
+  }
   Time::SetTimeScale(0);
   Hold().held = true;
-  if (SceneObject* panel = noInterentPrefab ? noInterentPrefab() : nullptr) {
-    SceneManager::DontDestroyOnLoad(panel);
-    internetCreatedPanel = panel;
-  }
+  SceneManager::DontDestroyOnLoad(panel);
+  internetCreatedPanel = panel;
 }
 
 // The round or the results visit is given up: the tournament as a new one, what the results had already
@@ -177,12 +182,19 @@ void InternetCheckAndReviewPop::GiveUpVisit() {
 void InternetCheckAndReviewPop::OnSceneLoaded(Scene& scene) {
   if (!abandoning_) return;
   if (InVisitScene(scene.name()) && SceneManager::IsRegistered(mainmenuName)) {
-    ChangeScene(mainmenuName);
+    StartCoroutine(LeaveForMenuNextFrame());
     return;
   }
   abandoning_ = false;
   Hold().held = static_cast<bool>(internetCreatedPanel);
   if (!Hold().held && !VideoShown()) Time::SetTimeScale(1);
+}
+
+// The scene that has just come in lifts the cover as it arrives, after this watch hears of it; leaving a
+// frame later makes the change out the last to play, so the cover stays up until the menu is in.
+Routine InternetCheckAndReviewPop::LeaveForMenuNextFrame() {
+  co_await WaitForNextFrame();
+  ChangeScene(mainmenuName);
 }
 
 // ---------------------------------------------------------------- the review prompt

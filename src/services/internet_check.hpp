@@ -94,6 +94,7 @@ class InternetCheckAndReviewPop : public Component, public ProcessSingleton<Inte
  private:
   void GiveUpVisit();
   void OnSceneLoaded(Scene& scene);
+  Routine LeaveForMenuNextFrame();
   Routine InAppReview();
   // The review flow's answers, as they come in.
   struct ReviewAnswers {
@@ -104,6 +105,7 @@ class InternetCheckAndReviewPop : public Component, public ProcessSingleton<Inte
   float sinceCheck_ = 0;
   int checks_ = 0;
   bool abandoning_ = false;
+  bool panelMissingReported_ = false;
   int sceneLoaded_ = 0;
 };
 

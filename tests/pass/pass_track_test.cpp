@@ -235,7 +235,7 @@ TEST_F(PassTrackTest, BackOrHomeClosesItTheBackdropIsAsItWasAndTheStandShowsAgai
   track.standObject = stand;
   EXPECT_FALSE(backdrop->activeSelf()) << "the previews show through";
   EXPECT_TRUE(Active(track.rpExternalObj));
-  EXPECT_TRUE(Active(track.trailsObj) || !Active(track.rpItemTrailParent));
+  EXPECT_FALSE(track.trailsObj->activeSelf()) << "a coin box in the middle shows no trail";
 
   ASSERT_TRUE(ui::BackKey::Press());
   Frames(2);
@@ -257,6 +257,12 @@ TEST_F(PassTrackTest, BackOrHomeClosesItTheBackdropIsAsItWasAndTheStandShowsAgai
   mc.OnSCreenClicked(0);
   Frames(2);
   EXPECT_FALSE(backdrop->activeSelf()) << "a hidden backdrop stays hidden";
+
+  // Opening shows the trail set at once; the first layout then fills the detail panel for the middle box.
+  mc.OnSCreenClicked(kPassTrackScreen);
+  EXPECT_TRUE(track.trailsObj->activeSelf());
+  Frames(2);
+  EXPECT_FALSE(track.trailsObj->activeSelf());
 }
 
 }  // namespace

@@ -87,6 +87,24 @@ class Watching : public Fixture {
     net->connected = true;
     ASSERT_TRUE(this->StepUntil([] { return !PanelUp(); }, 400));
   }
+  // A tournament's second round under way, the connection lost, a change out to `scene` started, and the
+  // connection back 10 frames later.
+  void BackDuringAChangeOutOfARound(const char* scene) {
+    GameController& gc = this->LoadLevel("Test-Level", [](LevelManager& lm) {
+      lm.IsTournmentMode = true;
+      lm.SectionNumber = 2;
+      lm.Results = {1, 0, 0};
+    });
+    EnsureTransitionCanvas();
+    gc.StartCounting();
+    ASSERT_TRUE(this->StepUntil([&] { return gc.IsGameStarted; }, 600));
+    Drop();
+    ChangeScene(scene);
+    this->Frames(10);
+    net->connected = true;
+    InternetCheckAndReviewPop::Instance()->CheckInternetAvailability();
+    EXPECT_FALSE(PanelUp());
+  }
   int Arrivals(const char* scene) const {
     return static_cast<int>(std::count(arrivals.begin(), arrivals.end(), scene));
   }
@@ -273,21 +291,32 @@ TEST_F(ConnectivityScenarioTest, LostDuringAChangeIntoARoundTheRoundArrivesFroze
 
 // Back while a change out of the round is already under way: that change lands, and only once.
 TEST_F(ConnectivityScenarioTest, BackDuringAChangeAlreadyUnderWayLandsOnce) {
-  GameController& gc = LoadLevel("Test-Level", [](LevelManager& lm) {
-    lm.IsTournmentMode = true;
-    lm.SectionNumber = 2;
-    lm.Results = {1, 0, 0};
-  });
-  EnsureTransitionCanvas();
-  gc.StartCounting();
-  ASSERT_TRUE(StepUntil([&] { return gc.IsGameStarted; }, 600));
-  Drop();
-  ChangeScene("_MainMenu");  // the pause screen's Menu, pressed before the panel came up
-  Frames(10);
-  net->connected = true;
-  InternetCheckAndReviewPop::Instance()->CheckInternetAvailability();
-  EXPECT_FALSE(PanelUp());
+  BackDuringAChangeOutOfARound("_MainMenu");  // the pause screen's Menu, pressed before the panel came up
   ASSERT_TRUE(StepUntil([] { return Active() == "_MainMenu"; }, 400));
+  Frames(240);
+  EXPECT_EQ(Arrivals("_MainMenu"), 1);
+  EXPECT_EQ(Time::timeScale(), 1);
+  ExpectRunReset(*LevelManager::Instance());
+}
+
+// Back while the change into the results is under way: the results come in under the cover and the change
+// on to the menu takes over that cover at once, instead of the results lifting it and standing there frozen
+// in view until the menu pops in.
+TEST_F(ConnectivityScenarioTest, BackDuringAChangeIntoTheResultsKeepsThemCoveredOnTheWayToTheMenu) {
+  BackDuringAChangeOutOfARound("_Result");
+  const TransitionCanvas* tc = TransitionCanvas::Instance();
+  int onResults = 0, uncovered = 0, notLeaving = 0;
+  for (int i = 0; i < 600 && Active() != "_MainMenu"; ++i) {
+    Frames(1);
+    if (Active() != "_Result") continue;
+    ++onResults;
+    uncovered += tc->coverAlpha() < 0.5f;
+    notLeaving += !tc->leaving();
+  }
+  ASSERT_EQ(Active(), "_MainMenu");
+  ASSERT_GT(onResults, 60) << "the change out takes its time";
+  EXPECT_LE(uncovered, 12) << "no more than a blink of the frozen results";
+  EXPECT_LE(notLeaving, 1) << "the change to the menu is under way from the results' first frame on";
   Frames(240);
   EXPECT_EQ(Arrivals("_MainMenu"), 1);
   EXPECT_EQ(Time::timeScale(), 1);

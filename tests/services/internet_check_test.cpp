@@ -143,6 +143,27 @@ TEST_F(WatchTest, TheSettingTurnsTheCheckOff) {
   EXPECT_EQ(Time::timeScale(), 1);
 }
 
+// A panel template that builds nothing: one line says so, and game time is not frozen behind no panel (no
+// return of the connection could lift such a hold).
+TEST_F(WatchTest, APanelTemplateThatBuildsNothingIsReportedOnceAndFreezesNothing) {
+  InternetCheckAndReviewPop& w = Start();
+  w.noInterentPrefab = [] { return static_cast<SceneObject*>(nullptr); };
+  net->connected = false;
+  Frames(40, kQuarter);
+  ASSERT_EQ(w.checks(), 3);
+  int reports = 0;
+  for (const std::string& line : Logger::Captured())
+    reports += line.find("no-internet panel: its template made nothing") != std::string::npos;
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(Time::timeScale(), 1);
+  const double before = Time::timeAsDouble();
+  Frames(10);
+  EXPECT_GT(Time::timeAsDouble(), before) << "time runs on";
+  net->connected = true;
+  Frames(20, kQuarter);
+  EXPECT_EQ(Time::timeScale(), 1);
+}
+
 // ---------------------------------------------------------------- the review prompt
 
 // Menu entries (1-based) at which the popup appears, answered "later" each time, over 20 entries: the
