@@ -323,8 +323,11 @@ void BuildShopScreen(ShopManager& shop, MainMenuController& mc, SceneObject* can
                                    if (self) self->CoinRewardedVideoClicked();
                                  });
   Picture(video->gameObject(), "Video", AnchorPreset::Left, {20, 0}, {66, 66}, Icon("video"), kWhite);
-  Text(video->gameObject(), "Amount", AnchorPreset::Stretch, {40, 0}, {0, 0}, "+50", 52, kWhite)
-      ->outlineWidth = 3;
+  ui::Label* amount =
+      Text(video->gameObject(), "Amount", AnchorPreset::Stretch, {0, 0}, {0, 0}, "+50", 52, kWhite);
+  amount->outlineWidth = 3;
+  // Between the camera and the coin, clear of both.
+  amount->GetComponent<ui::RectTransform>()->SetInsets(96, 0, 90, 0);
   Picture(video->gameObject(), "Coin", AnchorPreset::Right, {-20, 0}, {60, 60},
           ui::SpriteRef::Named("CoinOutline", "coin"), kWhite);
   IconButton(screen, "CloseShop", AnchorPreset::Center, {470, 330}, 100, "close", close);
