@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -479,6 +481,118 @@ TEST_F(PreferenceStoreTest, AQuitRequestFoldsPendingWritesIntoTheStoreFile) {
   Prefs::SetInt("TotalCoins", 1300);  // the store stays open until the process ends
   EXPECT_EQ(Prefs::GetInt("TotalCoins", 0), 1300);
   Prefs::Reset();
+}
+
+// A save big enough to pass the mark at which the log is folded in on a worker, made by the close or by
+// the fold on quit themselves: the worker it starts must be done before the connection and the store go.
+TEST_F(PreferenceStoreTest, ASaveMadeByTheCloseOrTheFoldThatStartsAWorkerEndsCleanly) {
+  const std::string big(100000, 'w');  // 60 of them are about 1,500 pages of log
+  storetest::FaultyDisk disk;
+  // The changes a full disk refused, saved at once by the close or the fold once it has room again.
+  auto refusedThenCleared = [&](PreferenceStore& store) {
+    disk.Set(storetest::DiskFault::kDiskFull);
+    for (int k = 0; k < 60; ++k) store.SetString("Big" + std::to_string(k), big);
+    disk.Set(storetest::DiskFault::kNone);
+    Logger::ClearCapture();
+  };
+  {
+    PreferenceStore store(file_);
+    refusedThenCleared(store);
+  }
+  EXPECT_TRUE(Logger::Captured().empty()) << Logger::Captured()[0];
+  EXPECT_EQ(PreferenceStore(file_).GetString("Big59", ""), big);
+
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  PreferenceStore store(file_);
+  refusedThenCleared(store);
+  store.Flush();
+  EXPECT_EQ(store.PendingWrites(), 0u);
+  EXPECT_TRUE(Logger::Captured().empty()) << Logger::Captured()[0];
+  EXPECT_EQ(fs::file_size(fs::path(file_.string() + "-wal")), 0u) << "the fold left the log";
+}
+
+// A killed run leaves its last writes in the log beside the file. When that log cannot be read at the
+// next start, the values this run sees are older than the file's, and counters built on them must not be
+// written over the real ones once the disk takes writes again.
+TEST_F(PreferenceStoreTest, ChangesBuiltOnALogThatCouldNotBeReadNeverReplaceIt) {
+  {
+    PreferenceStore first(file_);
+    first.SetInt("TotalCoins", 1000);
+  }
+  PreferenceStore killed(file_);  // left open: its log stays as a killed process leaves it
+  killed.SetInt("TotalCoins", 1250);
+  killed.SetString("UserName", "Ann");
+  storetest::FaultyDisk disk;
+  disk.Set(storetest::DiskFault::kSharedIndexIoError);
+  Logger::ClearCapture();
+  {
+    PreferenceStore store(file_);
+    store.SetInt("TotalCoins", store.GetInt("TotalCoins", 0) + 50);
+    EXPECT_EQ(store.GetInt("TotalCoins", 0), 1050) << "the file alone is read";
+    disk.Set(storetest::DiskFault::kNone);
+    store.SavePending();
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(store.GetInt("TotalCoins", 0), 1050) << "this run still reads its own change";
+    const auto lines = Logger::Captured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept in memory only"), std::string::npos) << lines[0];
+  }
+  PreferenceStore reopened(file_);
+  EXPECT_EQ(reopened.GetInt("TotalCoins", 0), 1250);
+  EXPECT_EQ(reopened.GetString("UserName", ""), "Ann");
+}
+
+// A process short of memory may get no thread for folding the log in; the write that asked for one is
+// done all the same.
+TEST_F(PreferenceStoreTest, AWriteIsDoneWhenNoWorkerCanBeStarted) {
+  {
+    PreferenceStore store(file_);
+    store.SetInt("TotalCoins", 0);
+  }
+  // A reader elsewhere keeps the log from starting over, so it stays past the worker's mark.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Each step in a child of its own: a thread this process made would leave a stack to reuse.
+  auto inChild = [](auto step) {
+    const pid_t child = fork();
+    if (child == 0) {
+      int code = 6;  // an exception thrown through the store
+      try {
+        code = step();
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  const int filled = inChild([&] {
+    PreferenceStore store(file_);
+    for (int k = 0; k < 60; ++k) store.SetString("Big" + std::to_string(k), std::string(100000, 'w'));
+    return store.PendingWrites() == 0 ? 0 : 4;
+  });
+  ASSERT_TRUE(WIFEXITED(filled) && WEXITSTATUS(filled) == 0) << filled;
+  const int status = inChild([&] {
+    PreferenceStore store(file_);
+    // Too little address space left for a thread's stack, enough for a small write.
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20);
+    const rlimit limit{room, room};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    store.SetInt("TotalCoins", 1250);
+    return store.PendingWrites() == 0 ? 0 : 4;
+  });
+  sqlite3_close(reader);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(PreferenceStore(file_).GetInt("TotalCoins", 0), 1250);
 }
 
 TEST_F(PreferenceStoreTest, TheDefaultStoreOpensLazilyAndCanBeRedirected) {

@@ -172,6 +172,8 @@ struct PreferenceStore::Impl {
   ~Impl() {
     if (checkpointer.joinable()) checkpointer.join();
     Save("could not save");
+    // That save may have started a worker of its own; it must end before this object does.
+    if (checkpointer.joinable()) checkpointer.join();
     if (!dirty.empty() && !readOnly)
       Logger::Warning("preference store: " + std::to_string(dirty.size()) + " changes never reached " +
                       path.string() + " (" + failure + ")");
@@ -255,6 +257,16 @@ struct PreferenceStore::Impl {
   void CheckpointOnWorker() {
     if (checkpointing.exchange(true)) return;
     if (checkpointer.joinable()) checkpointer.join();
+    // No thread to be had (the process is short of memory): the log grows until a later commit
+    // gets one, or folds it in itself.
+    try {
+      StartCheckpointer();
+    } catch (const std::exception&) {  // no thread, or no memory for its state
+      checkpointing = false;
+    }
+  }
+
+  void StartCheckpointer() {
     checkpointer = std::thread([this, file = path] {
       sqlite3* worker = nullptr;
       // A connection sees the log only once it has read the file.
@@ -268,8 +280,10 @@ struct PreferenceStore::Impl {
 
   // Reads what a file that cannot be written still holds: through its log when that can be read,
   // else the file as it stands. False when nothing could be read.
-  bool LoadReadOnly(const fs::path& file, int& skipped) {
+  // `withoutLog` tells that only the file as it stands could be read.
+  bool LoadReadOnly(const fs::path& file, int& skipped, bool* withoutLog = nullptr) {
     for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+      if (withoutLog) *withoutLog = std::string_view(query) != "mode=ro";
       sqlite3* reader = nullptr;
       Cache loaded;
       int rowsSkipped = 0;
@@ -335,10 +349,21 @@ struct PreferenceStore::Impl {
     if (fault != Fault::kNone) {
       cache.clear();
       skipped = 0;
-      const bool read = LoadReadOnly(file, skipped);
+      bool withoutLog = false;
+      const bool read = LoadReadOnly(file, skipped, &withoutLog);
       path = file;
       const std::string values = read ? "values are read from it" : "nothing could be read from it";
-      if (fault == Fault::kOther) {
+      // A log a killed run left holds its last writes; when it cannot be read, what this run reads is
+      // older than the file, and a counter built on it would replace the real one once saved.
+      std::error_code logError;
+      const bool unseen =
+          existed &&
+          (!read || (withoutLog && fs::file_size(WithSuffix(file, "-wal"), logError) > 0 && !logError));
+      if (fault == Fault::kOther && unseen) {
+        readOnly = true;
+        Logger::Warning("preference store: cannot write to " + file.string() + " (" + reason +
+                        "); its latest values cannot be read, so changes are kept in memory only");
+      } else if (fault == Fault::kOther) {
         failure = reason;  // the saves that fail for the same cause add no line
         Logger::Warning("preference store: cannot write to " + file.string() + " (" + reason + "); " +
                         values + " and changes are kept and saved again until it takes them");
@@ -504,6 +529,8 @@ void PreferenceStore::Flush() {
   if (impl_->transactionDepth > 0) return;  // an open group is folded in when it commits
   if (impl_->checkpointer.joinable()) impl_->checkpointer.join();
   impl_->Save("could not save");
+  // A worker started by that save would hold the log and make the fold fail.
+  if (impl_->checkpointer.joinable()) impl_->checkpointer.join();
   if (!impl_->db) return;
   if (sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
       SQLITE_OK)

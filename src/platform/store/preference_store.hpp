@@ -17,8 +17,9 @@ class PreferenceStore {
   // Opens or creates the store file. Only a file SQLite reports as not a database or corrupt is renamed
   // aside ("<name>.corrupt-<timestamp>") and a fresh store used. A read-only file or folder gives its
   // values and keeps changes in memory; any other failure keeps the file, reads what it can and keeps
-  // trying to write. A store that cannot be created at all keeps values in memory only. Each case logs
-  // one line and never throws.
+  // trying to write, unless what it could read misses the file's latest writes (a log left by a killed
+  // run that cannot be read): then changes stay in memory too. A store that cannot be created at all
+  // keeps values in memory only. Each case logs one line and never throws.
   explicit PreferenceStore(const std::filesystem::path& path);
   // A store that lives in memory only.
   PreferenceStore();
