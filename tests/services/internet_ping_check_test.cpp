@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, PingAnswerTest,
 TEST_F(PingCheckTest, ACheckWhileBusyIsIgnoredButCheckPingAlwaysRuns) {
   Ping::SetProbe([](const std::string& address, int) { return address == "10.0.0.1" ? 5 : 40; });
   InternetPingCheck& check = Make();
+  // The probe answers at once, but on a worker a loaded machine may not run for many of the test's quick
+  // frames: the time-out is not what this test is about.
+  check.timeOut = 1e6f;
   Answer first, second, third;
   check.CheckInternetConnection([&first](bool ok) {
     ++first.calls;
