@@ -9,20 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "../tests/platform/physics_ragdoll.hpp"
-#include "platform/runtime/app.hpp"
+#include "crowd_steps.hpp"
 #include "platform/runtime/logger.hpp"
 #include "step_times.hpp"
 
 namespace wobble::physics_test {
 namespace {
-
-constexpr float kStep = 0.02f;
 
 int EnvInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
@@ -31,26 +27,16 @@ int EnvInt(const char* name, int fallback) {
 
 // Kept out of line so that callgrind can count this call alone.
 [[gnu::noinline]] void MeasuredStep(App& app) {
-  app.Step(kStep);
+  app.Step(bench::CrowdSteps::kStep);
 }
 
 void RunCrowd(benchmark::State& state, bool moving) {
   Logger::SetEcho(false);
-  App app;
-  Physics::SetSubsteps(EnvInt("PHYSICS_BENCH_SUBSTEPS", 1));
-  std::vector<Ragdoll> crowd = MakeCrowd();
-  for (int i = 0; i < 50; ++i) app.Step(kStep);
-  HeadingSchedule schedule;
+  bench::CrowdSteps crowd(EnvInt("PHYSICS_BENCH_SUBSTEPS", 1));
   std::vector<double> times;
   times.reserve(4096);
   for (auto _ : state) {
-    if (moving) {
-      const Vec3 direction = schedule.Next(crowd, kStep);
-      for (Ragdoll& r : crowd) r.Move(direction, 12, kStep);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    MeasuredStep(app);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = crowd.TimedStep(moving, MeasuredStep);
     state.SetIterationTime(seconds);
     times.push_back(seconds);
   }

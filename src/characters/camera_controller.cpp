@@ -36,7 +36,7 @@ float NearReach(const Camera* cam) {
 
 void CameraRig::Track(float dt, bool snap) {
   if (!Target) return;
-  const Vec3 target = Target->position();
+  const Vec3 target = Target->renderPosition();  // as drawn between physics steps
   Vec3 p = transform().position();
   if (snap || FollowSharpness <= 0) {
     p = target;

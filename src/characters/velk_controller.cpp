@@ -165,14 +165,23 @@ void VelkController::CenterOfMass() {
   if (!COMP) return;
   if (!useControls) {
     COMP->SetPosition(CenterOfMassPoint);
-    return;
+  } else {
+    if (YPosess.size() > kHeightSamples - 1) YPosess.pop_front();
+    YPosess.push_back(CenterOfMassPoint.y);
+    float total = 0;
+    for (float y : YPosess) total += y;
+    COMP->SetPosition(
+        Vec3(CenterOfMassPoint.x, total / static_cast<float>(YPosess.size()), CenterOfMassPoint.z));
   }
-  if (YPosess.size() > kHeightSamples - 1) YPosess.pop_front();
-  YPosess.push_back(CenterOfMassPoint.y);
-  float total = 0;
-  for (float y : YPosess) total += y;
-  COMP->SetPosition(
-      Vec3(CenterOfMassPoint.x, total / static_cast<float>(YPosess.size()), CenterOfMassPoint.z));
+  if (useControls) ShiftCenterOfMassForDrawing(sum, mass);  // what the camera follows
+}
+
+// The camera follows the player's centre as drawn: the parts' interpolated poses, not their physics ones.
+void VelkController::ShiftCenterOfMassForDrawing(const Vec3& physicsSum, float mass) {
+  Vec3 drawn(0);
+  for (const auto& rb : Velk_RBParts)
+    if (rb) drawn += rb->mass * rb->transform().renderPosition();
+  COMP->SetRenderShift((drawn - physicsSum) / mass);
 }
 
 void VelkController::FootOnGround(Collider& surface, const Vec3& point) {

@@ -129,6 +129,7 @@ class VelkController : public Component {
   void PlayerSetup();
   void DeactivateRagdoll();
   void CenterOfMass();
+  void ShiftCenterOfMassForDrawing(const Vec3& physicsSum, float mass);
   void GroundCheck();
   void ResetPlayerPose();
   // Whether the routines run this step: the round is on and this character is neither out nor hit.

@@ -19,6 +19,7 @@
 #include "devtools/ui_taps.hpp"
 #include "levels/football.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/logger.hpp"
 #include "platform/runtime/tasks.hpp"
@@ -106,6 +107,8 @@ HeadlessRound::HeadlessRound(App& app, HeadlessRoundOptions options)
 
 void HeadlessRound::Begin() {
   begun_ = true;
+  // Nobody looks at a headless round: its frames gather nothing to draw.
+  Renderer::SetHeadlessGather(false);
   finished_ = ended_ = reachedRound_ = false;
   loadedAt_ = playStart_ = endTime_ = -1;
   matchSeconds_ = 0;

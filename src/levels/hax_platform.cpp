@@ -31,17 +31,30 @@ void HaxPlatform::Start() {
 }
 
 void HaxPlatform::DiscoverNeighbours() {
+  for (HaxPlatform* other : FindNeighbours(kNeighbourReach)) NeighbouringHaxes.emplace_back(other);
+}
+
+std::vector<HaxPlatform*> HaxPlatform::FindNeighbours(float shortReach) const {
   const int mask = 1 << Layers::kGround;
-  Transform& t = transform();
+  const Transform& t = transform();
+  const Transform* parent = t.parent();
+  const Quat parentRotation = parent ? parent->rotation() : Math::Identity();
+  // The ray starts inside this tile, which rays never report.
+  const Vec3 origin = t.position() - Vec3(0, 0.01f, 0);
+  std::vector<HaxPlatform*> found;
   for (int a = 60; a <= 360; a += 60) {
-    t.SetLocalEulerAngles(Vec3(-90, static_cast<float>(a), 90));
-    // The ray starts inside this tile, which rays never report.
-    const Vec3 origin = t.position() - Vec3(0, 0.01f, 0);
-    if (auto hit = Physics::Raycast(origin, t.up(), Physics::kInfinity, mask))
-      if (hit->gameObject && hit->gameObject->CompareTag("Hax"))
-        if (auto* other = hit->gameObject->GetComponent<HaxPlatform>()) NeighbouringHaxes.emplace_back(other);
+    // The tile's up axis as it would lie turned by a about its authored pose; the tile itself is not turned,
+    // which would make the physics take it for a moving floor.
+    const Vec3 direction = parentRotation * Math::Euler(Vec3(-90, static_cast<float>(a), 90)) * Vec3(0, 1, 0);
+    // A short ray finds a neighbour of the regular layout; the unbounded one runs only where it met nothing.
+    // The closest hit is the same either way.
+    auto hit = Physics::Raycast(origin, direction, shortReach, mask);
+    if (!hit && shortReach < Physics::kInfinity)
+      hit = Physics::Raycast(origin, direction, Physics::kInfinity, mask);
+    if (hit && hit->gameObject && hit->gameObject->CompareTag("Hax"))
+      if (auto* other = hit->gameObject->GetComponent<HaxPlatform>()) found.push_back(other);
   }
-  t.SetLocalEulerAngles(Vec3(-90, 0, 90));
+  return found;
 }
 
 void HaxPlatform::FootLanded(VelkController& v, FeetContact&, BotHearing* bot) {

@@ -38,6 +38,10 @@ class HaxPlatform : public Component, public RoundMechanics, public FootSurface 
   HaxPlatform* GetNextPlatform();
   // Six horizontal rays, one per 60 degrees, each adding the first tile it meets on the ground layer.
   void DiscoverNeighbours();
+  // The tiles those six rays meet first, each ray tried up to shortReach before it goes on unbounded.
+  std::vector<HaxPlatform*> FindNeighbours(float shortReach) const;
+  // Past the tiles next to this one in the authored layout (centres about 3.1 apart).
+  static constexpr float kNeighbourReach = 4.0f;
 
   // The first discovery waits for the first frame: by then every tile of the copied level is in the world.
   void Start() override;

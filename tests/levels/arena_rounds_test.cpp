@@ -182,6 +182,9 @@ TEST_F(ArenaRoundsTest, TheClubsArmKnocksAStandingPlayerOffTheFloor) {
   GameController& gc = Play("JumpClub-Level");
   VelkController* player = gc.Player();
   ASSERT_NE(player, nullptr);
+  // Only the arm may reach him: a bot that bumps him off the edge first would hide what is tested.
+  for (const auto& v : gc.AllPlayers)
+    if (v && v.get() != player) v->gameObject()->SetActive(false);
   auto finite = [&gc] {
     for (const auto& v : gc.AllPlayers)
       for (const auto& part : v ? v->Velk_Parts : decltype(v->Velk_Parts){})

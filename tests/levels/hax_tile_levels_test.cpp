@@ -93,6 +93,28 @@ TEST_F(HaxTileLevelsTest, HexagonFloorsFindSixNeighboursInsideAndEverySpawnStand
   EXPECT_NE(level.CamMovementObject, nullptr);
 }
 
+TEST_F(HaxTileLevelsTest, ShortNeighbourRaysFindWhatTheUnboundedOnesFindAndNoTileIsTurned) {
+  GameController& gc = Load("Hexa-Level");
+  ASSERT_TRUE(gc._CurrentLevel);
+  std::vector<HaxPlatform*> tiles = gc.LevelCopy()->GetComponentsInChildren<HaxPlatform>();
+  ASSERT_FALSE(tiles.empty());
+  std::vector<uint64_t> versions;
+  for (HaxPlatform* t : tiles) versions.push_back(t->transform().poseVersion());
+  Frames(2);
+  size_t edgeRays = 0;
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    HaxPlatform* t = tiles[i];
+    const std::vector<HaxPlatform*> unbounded = t->FindNeighbours(Physics::kInfinity);
+    ASSERT_EQ(t->NeighbouringHaxes.size(), unbounded.size()) << t->gameObject()->name();
+    for (size_t k = 0; k < unbounded.size(); ++k)
+      EXPECT_EQ(t->NeighbouringHaxes[k].get(), unbounded[k]) << t->gameObject()->name() << " ray " << k;
+    edgeRays += 6 - unbounded.size();
+    // Turning a tile to aim its rays would make the physics take it for a moving floor from then on.
+    EXPECT_EQ(t->transform().poseVersion(), versions[i]) << t->gameObject()->name();
+  }
+  EXPECT_GT(edgeRays, 0u) << "the outer rings' rays meet nothing, short or unbounded";
+}
+
 TEST_F(HaxTileLevelsTest, FirstHexagonsGoWhenPlayStartsAndATournamentHasNoExtraRing) {
   for (bool tournament : {false, true}) {
     GameController& gc = Load("Hexa-Level", tournament, 3);

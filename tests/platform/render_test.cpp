@@ -225,6 +225,22 @@ TEST_F(RenderTest, WithoutACameraNothingIsGathered) {
   EXPECT_FALSE(Renderer::LastFrame().shadows);
 }
 
+TEST_F(RenderTest, AHeadlessRunThatSkipsTheGatherCountsRenderersOnlyUntilTheNextApp) {
+  MakeCamera({0, 0, -10}, {0, 0, 0});
+  MakeRenderer(MeshKind::kBox, {0, 0, 0});
+  MakeRenderer(MeshKind::kBox, {1, 0, 0});
+  Renderer::SetHeadlessGather(false);
+  Frame();
+  EXPECT_EQ(Renderer::LastFrame().renderers, 2);
+  EXPECT_EQ(Renderer::LastFrame().instances, 0);
+  EXPECT_EQ(Renderer::LastFrame().batches, 0);
+  {
+    App next;  // an App starting gathers again
+    EXPECT_TRUE(Renderer::headlessGather());
+  }
+  EXPECT_TRUE(Renderer::headlessGather());
+}
+
 TEST_F(RenderTest, UiDrawCallsCountForTheirFrameOnly) {
   Renderer::AddUiDrawCalls(3);
   Renderer::AddUiDrawCalls(2);

@@ -83,12 +83,33 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
       default:
         break;
     }
-    // Bullet's convex ray test loses boxes a thousand units wide; boxes are solved exactly here instead.
-    if (wanted && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      const_cast<RayCallback*>(this)->RayBox(o);
-      return false;
+    if (!wanted) return false;
+    // Bullet's convex ray test loses boxes a thousand units wide, and its iterative cast costs many times a
+    // direct solution: boxes, balls, capsules and hulls are solved exactly here instead.
+    auto* self = const_cast<RayCallback*>(this);
+    const btCollisionShape& shape = *o->getCollisionShape();
+    switch (shape.getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE:
+        self->RayBox(o);
+        return false;
+      case SPHERE_SHAPE_PROXYTYPE:
+        self->RayCapsule(o, static_cast<const btSphereShape&>(shape).getRadius(), 0, 1);
+        return false;
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& cap = static_cast<const btCapsuleShape&>(shape);
+        self->RayCapsule(o, cap.getRadius(), cap.getHalfHeight(), cap.getUpAxis());
+        return false;
+      }
+      case CONVEX_HULL_SHAPE_PROXYTYPE:
+        if (const ColliderRec* c = World::ColliderOf(o, -1);
+            c && c->planes.size() > 0 && shape.getLocalScaling() == btVector3(1, 1, 1)) {
+          self->RayHull(o, *c, shape.getMargin());
+          return false;
+        }
+        return true;
+      default:
+        return true;
     }
-    return wanted;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -134,6 +155,82 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
     btVector3 local(0, 0, 0);
     local[axis] = side;
     Record(o, -1, enter, pose.getBasis() * local);
+  }
+
+  // A ball (half height 0) or a capsule about its up axis, in its own frame: where the ray first meets the
+  // round surface or the side.
+  void RayCapsule(const btCollisionObject* o, btScalar radius, btScalar halfHeight, int up) {
+    const btTransform& pose = o->getWorldTransform();
+    const btVector3 from = pose.invXform(from_), d = pose.invXform(to_) - from;
+    btScalar best = 2;
+    btVector3 normal(0, 0, 0);
+    // The ball around a point of the axis: the nearer root of |from + t d - centre| = radius.
+    auto ball = [&](const btVector3& centre) {
+      const btVector3 m = from - centre;
+      const btScalar a = d.length2(), b = m.dot(d), c = m.length2() - radius * radius;
+      if (a < SIMD_EPSILON || c <= 0) return;  // no length, or starting inside
+      const btScalar disc = b * b - a * c;
+      if (disc < 0) return;
+      const btScalar t = (-b - std::sqrt(disc)) / a;
+      if (t >= 0 && t <= 1 && t < best) {
+        best = t;
+        normal = m + d * t;
+      }
+    };
+    btVector3 axis(0, 0, 0);
+    axis[up] = 1;
+    if (halfHeight > 0) {
+      // The side: the infinite cylinder, kept where the hit lies between the two end balls.
+      const btVector3 m = from - axis * from.dot(axis), dd = d - axis * d.dot(axis);
+      const btScalar a = dd.length2(), b = m.dot(dd), c = m.length2() - radius * radius;
+      if (a > SIMD_EPSILON && c > 0) {
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+          const btScalar t = (-b - std::sqrt(disc)) / a;
+          const btScalar along = (from + d * t).dot(axis);
+          if (t >= 0 && t <= 1 && std::abs(along) <= halfHeight) {
+            best = t;
+            normal = m + dd * t;
+          }
+        }
+      }
+      ball(axis * halfHeight);
+      ball(axis * -halfHeight);
+    } else {
+      ball(btVector3(0, 0, 0));
+    }
+    if (best <= 1) Record(o, -1, best, pose.getBasis() * normal.normalized());
+  }
+
+  // A hull as the planes of its faces pushed out by its margin, in its own frame: the ray enters where it
+  // has passed in through every face turned towards it.
+  void RayHull(const btCollisionObject* o, const ColliderRec& c, btScalar margin) {
+    const btTransform& pose = o->getWorldTransform();
+    const btVector3 from = pose.invXform(from_), d = pose.invXform(to_) - from;
+    btScalar enter = 0, leave = 1;
+    int face = -1;
+    for (int i = 0; i < c.planes.size(); ++i) {
+      const btVector3& plane = c.planes[i];
+      const btScalar distance = plane.dot(from) + plane[3] - margin;
+      const btScalar rate = plane.dot(d);
+      if (std::abs(rate) < SIMD_EPSILON) {
+        if (distance > 0) return;  // alongside and outside this face
+        continue;
+      }
+      const btScalar t = -distance / rate;
+      if (rate < 0) {
+        if (t > enter) {
+          enter = t;
+          face = i;
+        }
+      } else {
+        leave = std::min(leave, t);
+      }
+      if (enter > leave) return;
+    }
+    if (face < 0) return;  // the ray starts inside: not reported
+    const btVector3& n = c.planes[face];
+    Record(o, -1, enter, pose.getBasis() * btVector3(n.x(), n.y(), n.z()));
   }
 
   void Record(const btCollisionObject* o, int child, btScalar fraction, const btVector3& normal) {

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/world_internal.hpp"
 #include "platform/runtime/logger.hpp"
+#include "platform/runtime/time.hpp"
 #include "platform/scene/objects.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/transform.hpp"
@@ -38,6 +40,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void integrateTransforms(btScalar timeStep) override {
+    swept_.clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
@@ -48,9 +51,19 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
       const btVector3 w = body->getAngularVelocity();
       if (w.length2() > cap * cap)
         body->setAngularVelocity(cap > 0 ? w * (cap / w.length()) : btVector3(0, 0, 0));
+      // A fast body was swept once already, for its predictive contact, which the solver has just kept it
+      // out of the surface with; Bullet would sweep it again here to clamp the motion.
+      if (body->getCcdMotionThreshold() > 0) {
+        swept_.push_back({body, body->getCcdMotionThreshold()});
+        body->setCcdMotionThreshold(0);
+      }
     }
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (const auto& [body, threshold] : swept_) body->setCcdMotionThreshold(threshold);
   }
+
+ private:
+  std::vector<std::pair<btRigidBody*, btScalar>> swept_;
 };
 
 class BroadphaseFilter final : public btOverlapFilterCallback {
@@ -177,6 +190,7 @@ void World::DestroyWorld() {
   pairs_.clear();
   ignored_.clear();
   ignoredWith_.clear();
+  hulls_.clear();
   writeOrder_.clear();
   brokenJoints_.clear();
   movers_.clear();
@@ -335,8 +349,9 @@ void World::WriteBack() {
     }
     b->lastGood = pose;
     const btTransform objectPose = pose * b->com.inverse();
-    b->object->transform().SetPositionAndRotation(ToVec(objectPose.getOrigin()),
-                                                  Math::Normalized(ToQuat(objectPose.getRotation())));
+    b->object->transform().SetSteppedPose(ToVec(objectPose.getOrigin()),
+                                          Math::Normalized(ToQuat(objectPose.getRotation())),
+                                          Time::fixedStepCount());
     b->moving = false;
     b->poseSet = false;
   }

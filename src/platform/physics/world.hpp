@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -67,6 +69,13 @@ inline btTransform Pose(const Vec3& p, const Quat& q) {
 enum ObjectKind : int { kStaticObject = 1, kBodyObject = 2, kTriggerObject = 3 };
 
 struct BodyRec;
+
+// A convex hull worked out from a vertex list: its points, outward face planes and box volume.
+struct HullRec {
+  std::vector<btVector3> points;
+  btAlignedObjectArray<btVector3> planes;
+  float volume = 1;
+};
 
 // The collider fields a shape is made from, kept to notice changes.
 struct ShapeKey {
@@ -246,6 +255,8 @@ class World final : public FrameSystem {
   void Attach(ColliderRec& c);
   void Detach(ColliderRec& c);
   void BuildShape(ColliderRec& c);
+  // The hull of scaled vertex coordinates, worked out once per list; null when they hold no solid.
+  const HullRec* HullOf(const std::vector<float>& coords);
   void BuildBody(BodyRec& b);
   void AddStaticObject(ColliderRec& c);
   void AddBodyToWorld(BodyRec& b);
@@ -278,6 +289,7 @@ class World final : public FrameSystem {
   bool dirty_ = false;
   std::unordered_map<uint64_t, PairRec> pairs_;
   std::unordered_set<uint64_t> ignored_;
+  std::unordered_map<std::string, std::optional<HullRec>> hulls_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> ignoredWith_;  // each id's partners in ignored_
   Vec3 gravity_{0, -9.81f, 0};
   uint64_t stepCounter_ = 0;

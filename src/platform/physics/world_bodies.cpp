@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,41 +205,17 @@ void World::BuildShape(ColliderRec& c) {
         Logger::Info("mesh collider on \"" + NameOf(&col) +
                      "\" moves with a body: it collides as its convex hull");
       if (hull) {
-        btConvexHullComputer computer;
-        if (coords.size() < 12 ||
-            computer.compute(coords.data(), 3 * sizeof(float), static_cast<int>(coords.size() / 3), 0, 0) <
-                0 ||
-            computer.faces.size() < 4) {
+        const HullRec* h = HullOf(coords);
+        if (!h) {
           bad("has no solid convex hull");
           return;
         }
         auto shape = std::make_unique<btConvexHullShape>();
-        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo, centroid(0, 0, 0);
-        for (int i = 0; i < computer.vertices.size(); ++i) {
-          shape->addPoint(computer.vertices[i], false);
-          lo.setMin(computer.vertices[i]);
-          hi.setMax(computer.vertices[i]);
-          centroid += computer.vertices[i];
-        }
+        for (const btVector3& p : h->points) shape->addPoint(p, false);
         shape->recalcLocalAabb();
         shape->setMargin(0.01f);
-        centroid /= btScalar(computer.vertices.size());
-        for (int f = 0; f < computer.faces.size(); ++f) {
-          const btConvexHullComputer::Edge* e = &computer.edges[computer.faces[f]];
-          const btVector3 v0 = computer.vertices[e->getSourceVertex()];
-          const btConvexHullComputer::Edge* e1 = e->getNextEdgeOfFace();
-          const btVector3 v1 = computer.vertices[e1->getSourceVertex()];
-          const btVector3 v2 = computer.vertices[e1->getNextEdgeOfFace()->getSourceVertex()];
-          btVector3 n = (v1 - v0).cross(v2 - v0);
-          if (n.length2() < 1e-12f) continue;
-          n.normalize();
-          if (n.dot(centroid - v0) > 0) n = -n;
-          btVector3 plane = n;
-          plane[3] = -n.dot(v0);
-          c.planes.push_back(plane);
-        }
-        const btVector3 ext = hi - lo;
-        c.volume = std::max(btScalar(1e-6), ext.x() * ext.y() * ext.z());
+        c.planes = h->planes;
+        c.volume = h->volume;
         c.shape = std::move(shape);
       } else {
         const size_t n = coords.size() / 3;
@@ -491,6 +468,9 @@ void World::ApplyBodyFields(BodyRec& b, bool force) {
       rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
       const btVector3 ext = hi - lo;
       const btScalar smallest = std::max(btScalar(0.01), std::min({ext.x(), ext.y(), ext.z()}));
+      // Swept once it moves half its thickness in a step. A whole thickness would do against tunnelling, but
+      // a ball thrown down the mountain then meets the characters as discrete contacts, which knock them far
+      // less: the round gets easier than it is meant to be.
       rb.setCcdMotionThreshold(smallest * 0.5f);
       rb.setCcdSweptSphereRadius(smallest * 0.4f);
     }
@@ -505,6 +485,44 @@ void World::ApplyBodyFields(BodyRec& b, bool force) {
                                   (k & kFreezeRotationZ) ? 0 : 1));
   }
   b.maxAngularVelocity = std::isnan(f.maxAngularVelocity) ? 7.0f : std::max(0.0f, f.maxAngularVelocity);
+}
+
+const HullRec* World::HullOf(const std::vector<float>& coords) {
+  // A level repeats one tile shape hundreds of times: the hull of each vertex list is worked out once.
+  std::string key(reinterpret_cast<const char*>(coords.data()), coords.size() * sizeof(float));
+  if (auto it = hulls_.find(key); it != hulls_.end()) return it->second ? &*it->second : nullptr;
+  std::optional<HullRec>& slot = hulls_[std::move(key)];
+  btConvexHullComputer computer;
+  if (coords.size() < 12 ||
+      computer.compute(coords.data(), 3 * sizeof(float), static_cast<int>(coords.size() / 3), 0, 0) < 0 ||
+      computer.faces.size() < 4)
+    return nullptr;
+  HullRec& h = slot.emplace();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo, centroid(0, 0, 0);
+  for (int i = 0; i < computer.vertices.size(); ++i) {
+    h.points.push_back(computer.vertices[i]);
+    lo.setMin(computer.vertices[i]);
+    hi.setMax(computer.vertices[i]);
+    centroid += computer.vertices[i];
+  }
+  centroid /= btScalar(computer.vertices.size());
+  for (int f = 0; f < computer.faces.size(); ++f) {
+    const btConvexHullComputer::Edge* e = &computer.edges[computer.faces[f]];
+    const btVector3 v0 = computer.vertices[e->getSourceVertex()];
+    const btConvexHullComputer::Edge* e1 = e->getNextEdgeOfFace();
+    const btVector3 v1 = computer.vertices[e1->getSourceVertex()];
+    const btVector3 v2 = computer.vertices[e1->getNextEdgeOfFace()->getSourceVertex()];
+    btVector3 n = (v1 - v0).cross(v2 - v0);
+    if (n.length2() < 1e-12f) continue;
+    n.normalize();
+    if (n.dot(centroid - v0) > 0) n = -n;
+    btVector3 plane = n;
+    plane[3] = -n.dot(v0);
+    h.planes.push_back(plane);
+  }
+  const btVector3 ext = hi - lo;
+  h.volume = std::max(btScalar(1e-6), ext.x() * ext.y() * ext.z());
+  return &h;
 }
 
 }  // namespace wobble::physics_detail

@@ -132,7 +132,7 @@ void TrailRenderer::OnDisable() {
 
 void TrailRenderer::LateUpdate() {
   const float now = Time::time();
-  head_ = transform().position();
+  head_ = transform().renderPosition();  // where its object is drawn
   size_t expired = 0;
   while (expired < points_.size() && now - points_[expired].time > time) ++expired;
   points_.erase(points_.begin(), points_.begin() + static_cast<long>(expired));

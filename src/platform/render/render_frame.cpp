@@ -291,7 +291,7 @@ void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
   for (const MeshRenderer* r : renderers) {
     const Material& m = r->sharedMaterial();
     if (m.color.a <= 0.001f) continue;
-    const Mat4 model = r->transform().localToWorldMatrix();
+    const Mat4 model = r->transform().renderMatrix();
     const Vec3 centre(model[3]);
     const float radius = GetMesh(r->mesh).boundingRadius * MaxScale(model);
     const bool transparent = m.transparent();

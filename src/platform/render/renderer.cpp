@@ -31,6 +31,7 @@ struct State {
   std::string screenshotPath;
   std::function<void(bool)> screenshotDone;
   bool screenshotPending = false;
+  bool headlessGather = true;
 };
 
 State& S() {
@@ -71,6 +72,7 @@ class FrameStartSystem : public FrameSystem {
     s.current = s.last = RenderStats{};
     s.frames = s.timed = 0;
     s.timedMs = 0;
+    s.headlessGather = true;
     QualitySettings::ResetToDefaults();
   }
 };
@@ -80,9 +82,13 @@ class WorldSystem : public FrameSystem {
   void Draw() override {
     State& s = S();
     const int w = Screen::width(), h = Screen::height();
+    Window* window = Window::Current();
+    if (!window && !s.headlessGather) {
+      s.current.renderers = static_cast<int>(RenderRegistry::Renderers().size());
+      return;
+    }
     CollectFrame(w, h, s.frame, s.current);
     // A phone forbids GL calls in the background.
-    Window* window = Window::Current();
     if (window && !App::InBackground()) window->backend().DrawWorld(s.frame, w, h, s.current);
   }
 };
@@ -162,6 +168,15 @@ double FrameMsMean() {
 
 uint64_t FramesTimed() {
   return S().timed;
+}
+
+void SetHeadlessGather(bool gather) {
+  RenderRegistry::EnsureSystems();
+  S().headlessGather = gather;
+}
+
+bool headlessGather() {
+  return S().headlessGather;
 }
 
 std::string StatsJson() {

@@ -45,6 +45,12 @@ int FrameTargetSamples();
 double FrameMsMean();
 uint64_t FramesTimed();
 
+// Without a window the world pass still gathers and counts what it would draw, unless told not to: a
+// headless round that nobody looks at skips the gather (the count of renderers is still kept). Every App
+// starting or ending turns the gather back on.
+void SetHeadlessGather(bool gather);
+bool headlessGather();
+
 // One line: {"draw_calls_world":N,"draw_calls_ui":N,"frame_ms_mean":X,...,"gles":B} for the last frame (B:
 // whether it was drawn on an OpenGL ES context).
 std::string StatsJson();

@@ -156,6 +156,7 @@ void App::Step(float dt) {
     Time::inFixedStep_ = false;
   }
   if (accumulator_ < 0) accumulator_ = 0;
+  Time::fixedStepFraction_ = static_cast<float>(std::min(1.0, accumulator_ / kStep));
 
   ForEachSystem([](FrameSystem& s) { s.RunPendingStarts(); });
   ForEachSystem([](FrameSystem& s) { s.Update(); });

@@ -24,6 +24,9 @@ class Time {
   static uint64_t frameCount() { return frameCount_; }
   static uint64_t fixedStepCount() { return fixedStepCount_; }
   static bool inFixedTimeStep() { return inFixedStep_; }
+  // How far the frame's time has gone past the last fixed step, in steps (0..1): where drawing lies between
+  // the last two physics states.
+  static float fixedStepFraction() { return fixedStepFraction_; }
 
   static float timeScale() { return timeScale_; }
   static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
@@ -38,6 +41,7 @@ class Time {
     time_ = fixedTime_ = unscaledTime_ = 0;
     frameCount_ = fixedStepCount_ = 0;
     inFixedStep_ = false;
+    fixedStepFraction_ = 0;
     timeScale_ = 1;
     targetFrameRate_ = -1;
   }
@@ -49,6 +53,7 @@ class Time {
   static inline uint64_t frameCount_ = 0;
   static inline uint64_t fixedStepCount_ = 0;
   static inline bool inFixedStep_ = false;
+  static inline float fixedStepFraction_ = 0;
   static inline float timeScale_ = 1;
   static inline int targetFrameRate_ = -1;
   static inline bool virtualClock_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/logger.hpp"
+#include "platform/runtime/time.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -256,6 +257,64 @@ Mat4 Transform::localToWorldMatrix() const {
   m[2] *= worldScale_.z;
   m[3] = Vec4(worldPosition_, 1.0f);
   return m;
+}
+
+// ---------------------------------------------------------------- smooth motion
+
+void Transform::SetSteppedPose(const Vec3& p, const Quat& q, uint64_t step) {
+  const Vec3 before = position();
+  const Quat beforeRotation = rotation();
+  SetPositionAndRotation(p, q);
+  if (!stepped_) stepped_ = std::make_unique<Stepped>();
+  // A pose that had been moved by code since the step before starts from where it was put.
+  *stepped_ = Stepped{before, beforeRotation, poseVersion_, step};
+}
+
+void Transform::SetRenderShift(const Vec3& shift) {
+  if (!stepped_) stepped_ = std::make_unique<Stepped>();
+  *stepped_ = Stepped{shift, Math::Identity(), poseVersion_, 0};
+}
+
+const Transform::Stepped* Transform::LiveStep() const {
+  if (!stepped_ || stepped_->version != poseVersion_) return nullptr;
+  if (stepped_->step != 0 && stepped_->step != Time::fixedStepCount()) return nullptr;  // at rest since
+  return stepped_.get();
+}
+
+Vec3 Transform::renderPosition() const {
+  const Stepped* s = LiveStep();
+  if (!s) return Vec3(renderMatrix()[3]);  // carried by an interpolated object above, if any
+  if (s->step == 0) return position() + s->position;
+  return Math::Lerp(s->position, position(), Time::fixedStepFraction());
+}
+
+Quat Transform::renderRotation() const {
+  const Stepped* s = LiveStep();
+  if (!s) {
+    for (const Transform* t = parent(); t; t = t->parent())
+      if (const Stepped* above = t->LiveStep(); above && above->step != 0)
+        return t->renderRotation() * glm::inverse(t->rotation()) * rotation();
+    return rotation();
+  }
+  if (s->step == 0) return rotation();
+  return Math::Slerp(s->rotation, rotation(), Time::fixedStepFraction());
+}
+
+Mat4 Transform::renderMatrix() const {
+  const Mat4 world = localToWorldMatrix();
+  for (const Transform* t = this; t; t = t->parent()) {
+    if (!t->LiveStep()) continue;
+    // The interpolated object's move from its physics pose to its drawn pose, carried by all below it.
+    const Vec3 p = t->position();
+    const Quat q = t->rotation();
+    const Vec3 rp = t->renderPosition();
+    const Quat rq = t->renderRotation();
+    const Quat turn = rq * glm::inverse(q);
+    Mat4 shift = glm::mat4_cast(turn);
+    shift[3] = Vec4(rp - turn * p, 1.0f);
+    return shift * world;
+  }
+  return world;
 }
 
 }  // namespace wobble

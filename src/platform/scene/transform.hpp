@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent, with the world pose cached.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/math/math.hpp"
@@ -73,6 +74,20 @@ class Transform : public Object {
   // Rises whenever the world pose changes (own or an ancestor's), for systems mirroring transforms.
   uint64_t poseVersion() const { return poseVersion_; }
 
+  // Smooth motion. The physics sets a body's world pose through SetSteppedPose after each fixed step; until
+  // anything else moves the object, it is drawn between its poses before and after the last step, at the
+  // fraction of a step that the frame's time has gone past it. Game logic keeps reading position() and
+  // rotation(), the physics state; drawing and the cameras read the render pose.
+  void SetSteppedPose(const Vec3& p, const Quat& q, uint64_t step);
+  // Objects below an interpolated one are carried with it.
+  Vec3 renderPosition() const;
+  Quat renderRotation() const;
+  // localToWorldMatrix() carried along with the nearest interpolated object at or above this one.
+  Mat4 renderMatrix() const;
+  // A pose computed from interpolated bodies (a centre of mass): drawn at the pose plus this shift until the
+  // object next moves.
+  void SetRenderShift(const Vec3& shift);
+
  private:
   friend class SceneObject;
   friend class Engine;
@@ -88,6 +103,15 @@ class Transform : public Object {
   mutable Vec3 worldScale_{1};
   mutable bool dirty_ = true;
   uint64_t poseVersion_ = 0;
+  struct Stepped {
+    Vec3 position{0};  // before the step (for a shift: the shift)
+    Quat rotation = Math::Identity();
+    uint64_t version = 0;  // poseVersion_ right after the step set the pose
+    uint64_t step = 0;     // the fixed step that set it; 0 for a shift
+  };
+  // The record when it still holds for this frame, else null.
+  const Stepped* LiveStep() const;
+  std::unique_ptr<Stepped> stepped_;
 };
 
 }  // namespace wobble

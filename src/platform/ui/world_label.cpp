@@ -45,7 +45,7 @@ void WorldLabel::OnDisable() {
 }
 
 Vec3 WorldLabel::anchor() const {
-  return gameObject()->transform().position() + worldOffset;
+  return gameObject()->transform().renderPosition() + worldOffset;  // where its object is drawn
 }
 
 std::optional<Vec3> WorldLabel::Project() const {
