@@ -322,17 +322,21 @@ WOBBLE_REGISTER_COMPONENT(DailyRewardSystem, WOBBLE_FIELD(dailyRewardDays), WOBB
 void OpenDailyRewardPanel(std::function<void(DailyRewardSystem*)> opened) {
   if (DailyRewardSystem::Instance() || Opening()) return;
   gAskedAt = Time::frameCount();
-  Templates::LoadTemplateAsync(
-      DailyRewardSystem::kTemplateKey, [opened = std::move(opened)](std::shared_ptr<Template> t) {
-        gAskedAt = kNoRequest;
-        if (!t || DailyRewardSystem::Instance()) return;  // a bad one is logged
-        // Arriving late, it never covers a round the player has started meanwhile.
-        const MainMenuController* mc = MainMenuController::Instance();
-        if (mc && (mc->LevelSelected || mc->IsStartingTournment || mc->IsLoadGamePlay)) return;
-        SceneObject* panel = t->Instantiate();
-        DailyRewardSystem* drs = panel->GetComponentInChildren<DailyRewardSystem>();
-        if (opened) opened(drs);
-      });
+  // Asked from a menu, it belongs to that menu: one gone meanwhile (a scene change) takes no panel.
+  const Ref<MainMenuController> askedFrom = MainMenuController::Instance();
+  const bool fromMenu = askedFrom != nullptr;
+  Templates::LoadTemplateAsync(DailyRewardSystem::kTemplateKey, [opened = std::move(opened), askedFrom,
+                                                                 fromMenu](std::shared_ptr<Template> t) {
+    gAskedAt = kNoRequest;
+    if (!t || DailyRewardSystem::Instance()) return;  // a bad one is logged
+    if (fromMenu && (!askedFrom || askedFrom.get() != MainMenuController::Instance())) return;
+    // Arriving late, it never covers a round the player has started meanwhile.
+    const MainMenuController* mc = MainMenuController::Instance();
+    if (mc && (mc->LevelSelected || mc->IsStartingTournment || mc->IsLoadGamePlay)) return;
+    SceneObject* panel = t->Instantiate();
+    DailyRewardSystem* drs = panel->GetComponentInChildren<DailyRewardSystem>();
+    if (opened) opened(drs);
+  });
 }
 
 void HookDailyReward(MainMenuController& menu) {

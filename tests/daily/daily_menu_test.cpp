@@ -131,5 +131,15 @@ TEST_F(DailyMenuTest, ACalendarArrivingAfterTheChoiceOfARoundNeverCoversTheTapTo
   EXPECT_TRUE(mc.LevelSelected);
 }
 
+TEST_F(DailyMenuTest, ACalendarArrivingAfterItsMenuIsGoneIsNeverBuilt) {
+  MainMenuController& mc = Enter();
+  OpenDailyRewardPanel();
+  DestroyImmediate(mc.gameObject());  // the menu leaves before the template arrives
+  ASSERT_TRUE(StepUntil([] { return !Templates::IsLoading(DailyRewardSystem::kTemplateKey); }, 300));
+  Frames(3);
+  EXPECT_EQ(DailyRewardSystem::Instance(), nullptr) << "a panel built over whatever came next";
+  EXPECT_EQ(FindObjectsOfType<DailyRewardSystem>().size(), 0u);
+}
+
 }  // namespace
 }  // namespace wobble

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,14 @@ class DesktopReminderTest : public GameTest {
     s->SetReceivedHandler([this](int id) { shown.push_back(id); });
     return s;
   }
+  // Steps frames until what the service started on its workers has landed.
+  void Settle(DesktopNotificationService& s) {
+    ASSERT_TRUE(StepUntil([p = &s] { return !p->Busy(); }, 600)) << "the service's work never landed";
+  }
+  void PollAndSettle(DesktopNotificationService& s) {
+    s.Poll();
+    Settle(s);
+  }
   LocalNotification Reminder(const char* title = "Your wobbler misses you!",
                              const char* text = "Come back and stumble your way to the crown.") const {
     return {title, text, "icon_large", clock->Now() + hours(24)};
@@ -64,6 +74,7 @@ TEST_F(DesktopReminderTest, WithAUserSessionEachReminderIsATimerStartedByArgumen
   auto s = Service(true, "unix:path=/nonexistent");
   const int id = s->Schedule(Reminder(), kChannel.id);
   ASSERT_GT(id, 0);
+  Settle(*s);
   ASSERT_EQ(runs.size(), 1u);
   const std::vector<std::string> expected{"systemd-run",
                                           "--user",
@@ -96,6 +107,7 @@ TEST_F(DesktopReminderTest, WithAUserSessionEachReminderIsATimerStartedByArgumen
   // A second start a few hours on adds a second timer; the first one stays.
   clock->Advance(hours(3));
   EXPECT_GT(s->Schedule(Reminder(), kChannel.id), id);
+  Settle(*s);
   EXPECT_EQ(runs.size(), 2u);
 }
 
@@ -126,10 +138,12 @@ TEST_F(DesktopReminderTest, TextSystemdWouldExpandOrAFailedTimerLeavesTheReminde
   for (const char* title : {"100% wobble", "$HOME sweet home", "back\\slash", "line\nbreak"}) {
     runs.clear();
     s->Schedule(Reminder(title), kChannel.id);
+    Settle(*s);
     EXPECT_TRUE(runs.empty()) << title;
   }
   auto failing = Service(true, "unix:path=/nonexistent", /*exitStatus=*/1);
   failing->Schedule(Reminder(), kChannel.id);
+  Settle(*failing);
   EXPECT_EQ(runs.size(), 1u);
   EXPECT_EQ(failing->PendingReminders().size(), 5u) << "all five kept in the store for the game to show";
   EXPECT_EQ(failing->Schedule(Reminder(), "no_such_channel"), 0);
@@ -143,10 +157,10 @@ TEST_F(DesktopReminderTest, ADueReminderReachesTheNotificationServiceOnTheBus) {
   ASSERT_GT(id, 0);
   EXPECT_TRUE(runs.empty()) << "no user session: no timer";
   clock->Advance(hours(24) - std::chrono::seconds(1));
-  s->Poll();
+  PollAndSettle(*s);
   EXPECT_TRUE(bus.Received().empty()) << "not due yet";
   clock->Advance(std::chrono::seconds(1));
-  s->Poll();
+  PollAndSettle(*s);
   const auto got = bus.Received();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].appName, "Wobble Party");
@@ -155,7 +169,7 @@ TEST_F(DesktopReminderTest, ADueReminderReachesTheNotificationServiceOnTheBus) {
   EXPECT_EQ(got[0].body, "Come back and stumble your way to the crown.");
   EXPECT_EQ(shown, std::vector<int>{id});
   EXPECT_TRUE(s->PendingReminders().empty());
-  s->Poll();
+  PollAndSettle(*s);
   EXPECT_EQ(bus.Received().size(), 1u) << "shown once";
 }
 
@@ -166,13 +180,13 @@ TEST_F(DesktopReminderTest, OneDueWhileTheGameWasClosedIsShownAtTheNextStart) {
     auto first = Service(false, "unix:path=/nonexistent/bus");
     id = first->Schedule(Reminder(), kChannel.id);
     clock->Advance(hours(30));
-    first->Poll();
+    PollAndSettle(*first);
     EXPECT_EQ(first->PendingReminders().size(), 1u);
   }
   TestNotificationBus bus;
   ASSERT_TRUE(bus.ok()) << bus.error();
   auto next = Service(false, bus.address());
-  next->Poll();
+  PollAndSettle(*next);
   ASSERT_EQ(bus.Received().size(), 1u);
   EXPECT_EQ(bus.Received()[0].summary, "Your wobbler misses you!");
   EXPECT_EQ(shown, std::vector<int>{id});
@@ -185,6 +199,52 @@ TEST_F(DesktopReminderTest, TextThatIsNotUtf8NeverReachesTheBus) {
   EXPECT_EQ(ShowDesktopNotification(bus.address(), "Wobble Party", "icon_large", "bad \xff\xfe", "text"), 0u);
   EXPECT_GT(ShowDesktopNotification(bus.address(), "Wobble Party", "icon_large", "good", "text"), 0u);
   EXPECT_EQ(bus.Received().size(), 1u);
+}
+
+// A user manager or a notification service that takes its time holds no frame: the program and the bus are
+// reached from a worker, and what they answer lands in a later frame.
+TEST_F(DesktopReminderTest, ScheduleAndPollReturnBeforeTheProgramOrTheBusAnswers) {
+  struct Gates {
+    std::promise<void> run, show;
+    std::shared_future<void> runOpen = run.get_future().share(), showOpen = show.get_future().share();
+    std::atomic<int> runs{0}, shows{0};
+  };
+  auto g = std::make_shared<Gates>();
+  DesktopNotificationOptions o;
+  o.userTimers = true;
+  o.run = [g](const std::vector<std::string>&) {
+    g->runOpen.wait_for(std::chrono::seconds(5));
+    ++g->runs;
+    return 1;  // no timer after all: the game keeps it
+  };
+  o.show = [g](const std::string&, const std::string&, const std::string&, const std::string& title,
+               const std::string&) -> unsigned {
+    g->showOpen.wait_for(std::chrono::seconds(5));
+    ++g->shows;
+    return title.empty() ? 0 : 42;
+  };
+  DesktopNotificationService s(o);
+  s.RegisterChannel(kChannel);
+  s.SetReceivedHandler([this](int id) { shown.push_back(id); });
+
+  const int id = s.Schedule(Reminder(), kChannel.id);
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(g->runs, 0) << "Schedule waited for systemd-run";
+  EXPECT_TRUE(s.Busy());
+  g->run.set_value();
+  Settle(s);
+  EXPECT_EQ(g->runs, 1);
+  ASSERT_EQ(s.PendingReminders().size(), 1u) << "a failed timer leaves the reminder to the game";
+
+  clock->Advance(hours(24));
+  s.Poll();
+  EXPECT_EQ(g->shows, 0) << "Poll waited for the bus";
+  s.Poll();  // one on its way is not sent twice
+  g->show.set_value();
+  Settle(s);
+  EXPECT_EQ(g->shows, 1);
+  EXPECT_EQ(shown, std::vector<int>{id});
+  EXPECT_TRUE(s.PendingReminders().empty());
 }
 
 }  // namespace

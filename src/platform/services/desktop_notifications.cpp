@@ -85,12 +85,18 @@ DesktopNotificationOptions DesktopNotificationOptions::FromEnvironment() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
     o.userTimers = std::filesystem::exists(std::filesystem::path(runtime) / "systemd" / "private", ec);
   o.run = RunProgram;
+  o.show = ShowDesktopNotification;
   return o;
 }
 
 DesktopNotificationService::DesktopNotificationService(DesktopNotificationOptions options)
     : options_(std::move(options)) {
   if (!options_.run) options_.run = RunProgram;
+  if (!options_.show) options_.show = ShowDesktopNotification;
+}
+
+bool DesktopNotificationService::Busy() const {
+  return std::any_of(work_.begin(), work_.end(), [](const Subscription& w) { return w.IsActive(); });
 }
 
 void DesktopNotificationService::RegisterChannel(const NotificationChannel& channel) {
@@ -136,15 +142,29 @@ int DesktopNotificationService::Schedule(const LocalNotification& n, const std::
   const int id = Prefs::GetInt(kLastIdKey, 0) + 1;
   Prefs::SetInt(kLastIdKey, id);
   if (options_.userTimers) {
-    const std::vector<std::string> argv = TimerCommand(n, id);
-    if (!argv.empty() && options_.run(argv) == 0) return id;  // the user manager shows it
-    Logger::Info("reminder " + std::to_string(id) + ": no user timer, the game shows it when it is due");
+    if (std::vector<std::string> argv = TimerCommand(n, id); !argv.empty()) {
+      std::erase_if(work_, [](const Subscription& w) { return !w.IsActive(); });
+      work_.push_back(Tasks::Run([run = options_.run, argv = std::move(argv)] { return run(argv); })
+                          .ObserveOnMainThread()
+                          .Subscribe(
+                              [this, id, n](const int& status) {
+                                if (status != 0) Keep(id, n);  // the user manager shows it otherwise
+                              },
+                              [this, id, n](std::exception_ptr) { Keep(id, n); }));
+      return id;
+    }
   }
+  Keep(id, n);
+  return id;
+}
+
+void DesktopNotificationService::Keep(int id, const LocalNotification& n) {
+  if (options_.userTimers)
+    Logger::Info("reminder " + std::to_string(id) + ": no user timer, the game shows it when it is due");
   Load();
   pending_.push_back({id, n});
   if (pending_.size() > kMaxPending) pending_.erase(pending_.begin());
   WritePending(pending_);
-  return id;
 }
 
 void DesktopNotificationService::Load() {
@@ -159,30 +179,32 @@ const Pending& DesktopNotificationService::PendingReminders() {
 }
 
 void DesktopNotificationService::Poll() {
-  if (failedThisRun_) return;
+  if (failedThisRun_ || showing_ != 0) return;
   Load();
-  Pending& pending = pending_;
   const WallTime now = Clock::Now();
-  bool changed = false;
-  for (auto it = pending.begin(); it != pending.end();) {
-    if (it->second.fireTime > now) {
-      ++it;
-      continue;
-    }
-    if (!Show(it->second)) {
-      failedThisRun_ = true;  // kept for the next start
-      break;
-    }
-    const int id = it->first;
-    it = pending.erase(it);
-    changed = true;
-    if (received_) received_(id);
-  }
-  if (changed) WritePending(pending);
+  const auto due =
+      std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.second.fireTime <= now; });
+  if (due == pending_.end()) return;
+  // One at a time, in stored order; the next goes once this one has landed.
+  const auto& [id, n] = *due;
+  showing_ = id;
+  std::erase_if(work_, [](const Subscription& w) { return !w.IsActive(); });
+  work_.push_back(Tasks::Run([show = options_.show, address = options_.busAddress, app = options_.appName,
+                              n] { return show(address, app, n.largeIcon, n.title, n.text) != 0; })
+                      .ObserveOnMainThread()
+                      .Subscribe([this, id](const bool& ok) { Shown(id, ok); },
+                                 [this, id](std::exception_ptr) { Shown(id, false); }));
 }
 
-bool DesktopNotificationService::Show(const LocalNotification& n) {
-  return ShowDesktopNotification(options_.busAddress, options_.appName, n.largeIcon, n.title, n.text) != 0;
+void DesktopNotificationService::Shown(int id, bool ok) {
+  showing_ = 0;
+  if (!ok) {
+    failedThisRun_ = true;  // kept for the next start
+    return;
+  }
+  std::erase_if(pending_, [id](const auto& p) { return p.first == id; });
+  WritePending(pending_);
+  if (received_) received_(id);
 }
 
 unsigned ShowDesktopNotification(const std::string& address, const std::string& appName,
