@@ -80,7 +80,9 @@ TEST_F(DailyClaimKillTest, AKillInsideAClaimLosesThatClaimWholeAndARestartPaysIt
 
 TEST_F(DailyClaimKillTest, KillsBetweenFramesLeaveWholeClaimsOnly) {
   std::set<int> days;
-  for (int frames = 15; frames <= 330; frames += 21) {
+  // The calendar's template arrives on a worker, later on a loaded machine: the kills go on until one lands
+  // after the last claim.
+  for (int frames = 15; frames <= 330 || (!days.count(8) && frames <= 2000); frames += 21) {
     SCOPED_TRACE("killed after frame " + std::to_string(frames));
     const fs::path data = root_ / ("at" + std::to_string(frames));
     ASSERT_EQ(RunClaimer(data, frames, 0, true), SIGKILL);
