@@ -35,6 +35,7 @@
 //   --lab NAME         run one character-lab scenario and print its measurements as JSON on the last line
 //                      (with --screenshot, the picture is taken at --frames into the scenario, else at its
 //                      end; a picture not written makes the exit status 1)
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -112,8 +113,19 @@ bool ParseNumber(std::string_view text, long long& out) {
   if (text.empty()) return false;
   char* end = nullptr;
   const std::string s(text);
+  errno = 0;
   out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0';
+  return end && *end == '\0' && errno != ERANGE;
+}
+
+// A whole number option in min..max; anything else is refused with the option named.
+bool ParseNumberOption(std::string_view option, std::string_view text, long long min, long long max,
+                       long long& out) {
+  if (ParseNumber(text, out) && out >= min && out <= max) return true;
+  std::fprintf(stderr, "wobble: %.*s takes a whole number %lld..%lld, not \"%.*s\"\n",
+               static_cast<int>(option.size()), option.data(), min, max, static_cast<int>(text.size()),
+               text.data());
+  return false;
 }
 
 bool ParseFraction(std::string_view text, float& out) {
@@ -162,11 +174,12 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(v)) return false;
       o.dataDir = v;
     } else if (a == "--seed") {
-      if (!value(v) || !ParseNumber(v, n)) return false;
+      if (!value(v) || !ParseNumberOption(a, v, 0, 4294967295LL, n)) return false;
       o.hasSeed = true;
       o.seed = static_cast<unsigned>(n);
     } else if (a == "--frames") {
-      if (!value(v) || !ParseNumber(v, n) || n < 0) return false;
+      // A billion frames is half a year at 60 a second.
+      if (!value(v) || !ParseNumberOption(a, v, 0, 1000000000LL, n)) return false;
       o.frames = n;
     } else if (a == "--scene") {
       if (!value(v)) return false;
@@ -192,11 +205,11 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--skill") {
       if (!value(v) || !ParseFraction(v, o.skill)) return false;
     } else if (a == "--difficulty") {
-      if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 100) return false;
+      if (!value(v) || !ParseNumberOption(a, v, 0, 100, n)) return false;
       o.hasDifficulty = true;
       o.difficulty = static_cast<float>(n);
     } else if (a == "--session") {
-      if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 1000) return false;
+      if (!value(v) || !ParseNumberOption(a, v, 0, 1000, n)) return false;
       o.session = n;
     } else if (a == "--window") {
       if (!value(v) || !ParseSize(v, o.width, o.height)) return false;
@@ -315,7 +328,7 @@ int main(int argc, char** argv) {
     const wobble::RoundReport report = wobble::HeadlessRound(app, round).Run();
     std::printf("%s\n", report.Json().c_str());
     std::fflush(stdout);
-    return 0;
+    return report.error.empty() ? 0 : 1;
   }
   if (!opt.screenshot.empty() && opt.frames < 0) opt.frames = 10;
   bool shot = opt.screenshot.empty();  // outlives the App, which may still report on the request

@@ -24,11 +24,15 @@ void Level::DelayedStartCounting() {
   if (RoundState* round = RoundState::Current()) round->StartCounting();
 }
 
-WOBBLE_REGISTER_COMPONENT(Level, WOBBLE_FIELD(_Type), WOBBLE_FIELD(_QualificationSeats),
-                          WOBBLE_FIELD(_EliminationCount), WOBBLE_FIELD(_NormalQualificationSeats),
-                          WOBBLE_FIELD(_NormalEliminationCount), WOBBLE_FIELD(CameraFallMinY),
-                          WOBBLE_FIELD(_CanResetPlayers), WOBBLE_FIELD(_CamNumber), WOBBLE_FIELD(PlayerSpeed),
-                          WOBBLE_FIELD(EnemySpeed), WOBBLE_FIELD(FeetSpeed), WOBBLE_FIELD(CameraAngle),
+// Quotas count characters of a field of twenty; speeds are metres per second (a body's feet in their own
+// units), far beyond any level's. `_Type` takes any number: one outside the kinds steers nothing.
+WOBBLE_REGISTER_COMPONENT(Level, WOBBLE_FIELD(_Type), WOBBLE_FIELD_RANGE(_QualificationSeats, 0, 20),
+                          WOBBLE_FIELD_RANGE(_EliminationCount, 0, 20),
+                          WOBBLE_FIELD_RANGE(_NormalQualificationSeats, 0, 20),
+                          WOBBLE_FIELD_RANGE(_NormalEliminationCount, 0, 20), WOBBLE_FIELD(CameraFallMinY),
+                          WOBBLE_FIELD(_CanResetPlayers), WOBBLE_FIELD(_CamNumber),
+                          WOBBLE_FIELD_RANGE(PlayerSpeed, 0, 100), WOBBLE_FIELD_RANGE(EnemySpeed, 0, 100),
+                          WOBBLE_FIELD_RANGE(FeetSpeed, 0, 10), WOBBLE_FIELD(CameraAngle),
                           WOBBLE_FIELD(LevelEnemySpawnPoints), WOBBLE_FIELD(LevelNameString),
                           WOBBLE_FIELD(LevelDescriptionString), WOBBLE_FIELD(LevelSprite),
                           WOBBLE_FIELD(CamMovementObject), WOBBLE_FIELD(CheckPoints))

@@ -62,6 +62,7 @@ std::string RoundReport::Json() const {
   nlohmann::json j;
   j["level"] = level;
   j["result"] = result;
+  if (!error.empty()) j["error"] = error;
   j["ended_by_rule"] = endedByRule;
   j["game_seconds"] = Rounded(gameSeconds);
   j["bots_qualified"] = botsQualified;
@@ -250,6 +251,11 @@ bool HeadlessRound::LevelOnItsWay() const {
 }
 
 void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
+  wobble::WatchAirborne(gc, dt, airborne_, stuck_, "headless round");
+}
+
+void WatchAirborne(GameController& gc, float dt, std::vector<float>& airborne_, std::vector<bool>& stuck_,
+                   const std::string& who) {
   const int characters = (1 << Layers::kBot) | (1 << Layers::kPlayer) | (1 << Layers::kRagdoll) |
                          (1 << Layers::kIgnoreRaycast) | (1 << Layers::kDrowned);
   airborne_.resize(gc.AllPlayers.size(), 0);
@@ -274,7 +280,7 @@ void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
     airborne_[i] = floor ? 0 : airborne_[i] + dt;
     if (airborne_[i] > RoundReport::kStuckInAirSeconds && !stuck_[i]) {
       stuck_[i] = true;
-      Logger::Info("headless round: \"" + v->gameObject()->name() + "\" has hung clear of any floor for " +
+      Logger::Info(who + ": \"" + v->gameObject()->name() + "\" has hung clear of any floor for " +
                    std::to_string(int(RoundReport::kStuckInAirSeconds)) + " s at " + Point(at));
     }
   }
@@ -385,6 +391,11 @@ RoundReport HeadlessRound::RoundPart() const {
       r.positions.push_back(info ? info->_Position : 0);
       r.names.push_back(info ? info->_Name : std::string());
     }
+  // Without a level nothing was played: not a lost round.
+  if (loadedAt_ < 0) {
+    r.result = "error";
+    r.error = "the level \"" + options_.level + "\" did not load";
+  }
   // Measured from the level's arrival: loading the template is not part of the round.
   if (loadedAt_ >= 0 && wallNow_ > wallLoaded_)
     r.realtimeFactor = static_cast<float>((now - loadedAt_) / (wallNow_ - wallLoaded_));

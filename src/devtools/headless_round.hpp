@@ -14,7 +14,8 @@ class App;
 
 struct RoundReport {
   std::string level;
-  std::string result = "lose";  // "win" or "lose"; a round given up on is a loss
+  std::string result = "lose";  // "win" or "lose"; a round given up on is a loss; "error" with error set
+  std::string error;            // why no round was played (its level never arrived); empty when one was
   bool endedByRule = false;     // false when the round was given up on
   float gameSeconds = 0;        // from the start of play to the end (or to giving up)
   int botsQualified = 0;
@@ -73,6 +74,12 @@ struct HeadlessRoundOptions {
 // Sets the roster's difficulty (0..100) in every gameplay scene loaded from now on, before its level starts.
 // Returns the scene-loaded subscription.
 int ApplyDifficultyToGameplayScenes(float percentage);
+
+// One frame of watching a round's characters for hanging clear of any floor: per roster character, the
+// seconds in a row it has (airborne) and whether that ever went past RoundReport::kStuckInAirSeconds
+// (stuck, logged once). who names the watcher in the log line.
+void WatchAirborne(class GameController& gc, float dt, std::vector<float>& airborne, std::vector<bool>& stuck,
+                   const std::string& who);
 
 // Plays the round step by step; tests drive it frame by frame and may end the round their own way.
 class HeadlessRound {

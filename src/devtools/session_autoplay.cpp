@@ -1,7 +1,9 @@
 #include "devtools/session_autoplay.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "core/prefs_keys.hpp"
 #include "daily/daily_reward_system.hpp"
 #include "devtools/daily_claims.hpp"
+#include "devtools/headless_round.hpp"
 #include "devtools/results_autoplay.hpp"
 #include "devtools/tutorial_driver.hpp"
 #include "devtools/ui_taps.hpp"
@@ -85,6 +88,14 @@ long MaxRssKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// The resident set now (not its peak): the second field of /proc/self/statm, in pages.
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 bool Shown(const Ref<SceneObject>& o) {
@@ -206,6 +217,8 @@ class Session {
     pendingFee_ = {};
     inRound_ = true;
     roundLoaded_ = false;
+    airborne_.clear();
+    stuck_.clear();
     stayIn_.reset();
     askedStayIn_ = false;
     resultsRound_ = -1;
@@ -222,6 +235,8 @@ class Session {
     }
     if (round_.result.empty()) round_.result = "unfinished";
     round_.maxRssKb = MaxRssKb();
+    round_.rssKb = ResidentKb();
+    round_.stuckInAir = static_cast<int>(std::count(stuck_.begin(), stuck_.end(), true));
     round_.heapKb = static_cast<long>(DeviceMemory::ReadAllocator().allocated / 1024);
     report_.rounds.push_back(round_);
     resultsRound_ = static_cast<int>(report_.rounds.size()) - 1;
@@ -453,7 +468,13 @@ class Session {
         askedStayIn_ = Press("STAY IN");
       return;
     }
-    if (!gc->IsGameComplete && !gc->IsGameOver) return;
+    if (!gc->IsGameComplete && !gc->IsGameOver) {
+      if (gc->IsGameStarted) WatchAirborne(*gc, kFrame, airborne_, stuck_, "session");
+      return;
+    }
+    round_.nonFiniteBodies = 0;
+    for (const auto& v : gc->AllPlayers)
+      round_.nonFiniteBodies += v && v->COMP && !Math::IsFinite(v->COMP->position());
     round_.result = gc->IsGameComplete ? "win" : "lose";
     if (gc->_Player)
       if (auto* card = gc->_Player->GetComponent<IdCard>(); card && card->_info)
@@ -520,6 +541,8 @@ class Session {
   Rng shopChoices_{options_.seed * 7919u + 17u};
   int resultsRound_ = -1;  // the round a results visit pays for
   bool resultsPaid_ = false;
+  std::vector<float> airborne_;  // per roster character of the round, seconds clear of any floor in a row
+  std::vector<bool> stuck_;      // per roster character, whether that went on too long
 };
 
 }  // namespace
@@ -550,7 +573,10 @@ std::string SessionReport::Json() const {
                     {"crowns_delta", r.crownsDelta},
                     {"max_rss_kb", r.maxRssKb},
                     {"heap_kb", r.heapKb},
-                    {"character", r.character}});
+                    {"character", r.character},
+                    {"rss_kb", r.rssKb},
+                    {"nonfinite_bodies", r.nonFiniteBodies},
+                    {"stuck_in_air", r.stuckInAir}});
   j["rounds"] = list;
   if (selected.character >= 0)
     j["selected"] = {{"character", selected.character}, {"dance", selected.dance}, {"trail", selected.trail}};

@@ -46,8 +46,11 @@ struct SessionReport {
     int earnedXp = 0, earnedCoins = 0;  // what the results stored for it; 0 where they pay later or never
     int crownsDelta = 0;                // the entry fee, a bought-back loss, the podium and first completion
     long maxRssKb = 0;                  // of the process once the round ended
-    long heapKb = 0;     // the allocator's bytes in use then: what a leak raises round after round
-    int character = -1;  // the look the player wore
+    long heapKb = 0;          // the allocator's bytes in use then: what a leak raises round after round
+    long rssKb = 0;           // the process's resident memory then
+    int nonFiniteBodies = 0;  // characters whose centre of mass was not a finite point at the round's end
+    int stuckInAir = 0;       // characters that hung clear of any floor for too long during play
+    int character = -1;       // the look the player wore
   };
   // What the session picked in the shop, on its one visit before its first round (-1: no visit).
   struct Selected {

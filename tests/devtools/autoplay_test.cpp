@@ -153,13 +153,15 @@ TEST_F(AutoplayTest, DifficultyOptionSetsTheRosterDifficultyBeforePlay) {
   EXPECT_FLOAT_EQ(LevelManager::Instance()->DificultyPercentage, 0);
 }
 
-TEST_F(AutoplayTest, AMissingLevelEndsTheRunWithALoss) {
+// No round was played: an error, so that no tool counts it as a lost round.
+TEST_F(AutoplayTest, AMissingLevelEndsTheRunWithAnError) {
   HeadlessRound round(app, {.level = "No-Such-Level"});
   round.Begin();
   Finish(round);
   EXPECT_TRUE(Logger::CapturedContains("left the gameplay scene before the round ended"));
   const nlohmann::json j = Parsed(round.Report());
-  EXPECT_EQ(j["result"], "lose");
+  EXPECT_EQ(j["result"], "error");
+  EXPECT_EQ(j["error"], "the level \"No-Such-Level\" did not load");
   EXPECT_EQ(j["ended_by_rule"], false);
 }
 

@@ -130,6 +130,9 @@ TEST_F(MemoryWarningTest, SdlsLowMemoryEventWarnsAtOnce) {
 }
 
 TEST(AllocatorStatsTest, InUseBytesFollowAllocationsWithinWhatIsReserved) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator replaces the C allocator whose arenas this reads";
+#endif
   const DeviceMemory::AllocatorStats before = DeviceMemory::ReadAllocator();
   // Small blocks come from the arenas (large ones are mapped on their own and left out).
   std::vector<std::unique_ptr<char[]>> blocks;

@@ -290,7 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
         CountryCase{"NotJson", "<html>Bad gateway</html>", false, "unset", "default city", "not JSON"},
         CountryCase{"TruncatedJson", R"({"country":"Spa)", false, "unset", "default city", "not JSON"},
         CountryCase{"EmptyBody", "", false, "unset", "default city", "empty"},
-        CountryCase{"WhitespaceBody", " \r\n", false, "unset", "default city", "empty"}),
+        CountryCase{"WhitespaceBody", " \r\n", false, "unset", "default city", "empty"},
+        // Past the double range the parser throws out_of_range, not parse_error.
+        CountryCase{"NumberPastTheDoubleRange", R"({"country":"Spain","lat":66e666})", false, "unset",
+                    "default city", "not JSON"}),
     [](const ::testing::TestParamInfo<CountryCase>& info) { return std::string(info.param.name); });
 
 // A record with one field of every readable kind, all starting at non-zero defaults.
@@ -343,6 +346,28 @@ INSTANTIATE_TEST_SUITE_P(
                       MixedCase{"BoolIntoString", R"({"label":true})", {}},
                       MixedCase{"NestedObjectIgnored", R"({"label":{"text":"y"},"count":[1]})", {}}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.name); });
+
+// A server that reads the request and never answers, with time-outs far past the test's bound: only the
+// cancel can end the transfer in time.
+TEST_F(HttpTest, CancelAllEndsATransferToASilentServer) {
+  LoopbackServer server({{"", true}});
+  HttpOptions patient;
+  patient.connectTimeoutMs = patient.totalTimeoutMs = 120000;
+  int calls = 0;
+  HttpRequest request = Http::Get(server.Url("/json"), patient, [&](const HttpResult&) { ++calls; });
+  ASSERT_TRUE(PumpUntil([&] { return !server.RequestLines().empty(); }));
+  Http::CancelAll();
+  ASSERT_TRUE(PumpUntil([&] { return request.IsDone(); }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(request.Result().ok);
+  EXPECT_EQ(request.Result().error, HttpError::kCancelled) << request.Result().message;
+
+  // Later transfers are not touched by an earlier cancel.
+  LoopbackServer next({{HttpReply(200, "{}")}});
+  HttpRequest after = Http::Get(next.Url());
+  ASSERT_TRUE(PumpUntil([&] { return after.IsDone(); }));
+  EXPECT_TRUE(after.Result().ok) << after.Result().message;
+}
 
 }  // namespace
 }  // namespace wobble

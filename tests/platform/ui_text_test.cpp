@@ -85,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"angle_before_tag", "<<size=10>x", "<{10}x"}, ParseCase{"empty_tag", "<>", "<>"},
         ParseCase{"noparse", "<noparse><b><size=9></noparse>!", "<b><size=9>!"},
         ParseCase{"bold_and_colour_tags_vanish", "<b>x</b><color=#FF0000>y</color>", "xy"},
-        ParseCase{"utf8", "Zoë ☺", "Zoë ☺"}),
+        ParseCase{"utf8", "Zoë ☺", "Zoë ☺"},
+        // Sizes are finite: an infinite or overflowing one is a tag that does not parse.
+        ParseCase{"size_infinite", "<size=inf>x", "<size=inf>x"},
+        ParseCase{"size_plus_infinite", "<size=+inf>x", "<size=+inf>x"},
+        ParseCase{"size_nan", "<size=nan>x", "<size=nan>x"},
+        ParseCase{"size_percent_overflows", "<size=1e38%>x", "<size=1e38%>x"},
+        ParseCase{"size_huge_is_capped", "<size=3e38>x<size=+3e38>y", "{10000}xy"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UiRichTextTest, EscapedTextShowsEveryTagAsTyped) {

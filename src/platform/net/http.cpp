@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/runtime/logger.hpp"
@@ -18,6 +19,11 @@ struct HttpRequest::State {
 namespace {
 
 constexpr int kDefaultTimeoutMs = 5000;
+// How often a transfer looks up from the socket to see whether it was cancelled.
+constexpr int kCancelPollMs = 20;
+
+// Bumped by CancelAll: a transfer started under an older value stops.
+std::atomic<unsigned> gCancelGeneration{0};
 
 void EnsureCurl() {
   // curl_global_init is not thread-safe itself, and requests may start from any thread.
@@ -57,7 +63,7 @@ struct Call {
   std::string contentType;
 };
 
-HttpResult Perform(const Call& call, const HttpOptions& options) {
+HttpResult Perform(const Call& call, const HttpOptions& options, unsigned generation) {
   CURL* curl = curl_easy_init();
   if (!curl) return Fail(HttpError::kNetwork, 0, "could not start an HTTP transfer");
   curl_slist* headers = nullptr;
@@ -102,11 +108,36 @@ HttpResult Perform(const Call& call, const HttpOptions& options) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-  CURLcode code = curl_easy_perform(curl);
+  // Driven by hand rather than curl_easy_perform, so that a cancel is seen while the server stays silent.
+  CURLcode code = CURLE_OK;
+  bool cancelled = false;
+  CURLM* multi = curl_multi_init();
+  if (!multi) {
+    code = CURLE_OUT_OF_MEMORY;
+  } else {
+    curl_multi_add_handle(multi, curl);
+    for (int running = 1; running > 0;) {
+      if (gCancelGeneration.load(std::memory_order_acquire) != generation) {
+        cancelled = true;
+        break;
+      }
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+        break;
+      }
+      if (running > 0) curl_multi_poll(multi, nullptr, 0, kCancelPollMs, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+      if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+  }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
+  if (cancelled) return Fail(HttpError::kCancelled, 0, "cancelled: the game is ending");
 
   std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
   if (status >= 400)
@@ -142,13 +173,17 @@ std::shared_ptr<HttpRequest::State> Start(Call call, const HttpOptions& options,
   auto state = std::make_shared<HttpRequest::State>();
   auto cb = std::make_shared<Http::Callback>(std::move(callback));
   const std::string method = call.method;
-  Tasks::Run([call = std::move(call), options] { return Perform(call, options); })
+  const unsigned generation = gCancelGeneration.load(std::memory_order_acquire);
+  Tasks::Run([call = std::move(call), options, generation] { return Perform(call, options, generation); })
       .ObserveOnMainThread()
       .Subscribe([state, method, cb](const HttpResult& r) { Finish(*state, method, r, *cb); },
                  [state, method, cb](std::exception_ptr error) {
                    Finish(*state, method, Fail(HttpError::kNetwork, 0, DescribeError(error)), *cb);
                  })
       .Release();
+  // Registered after the worker pool exists, so it runs before the pool joins its threads at exit.
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit(&Http::CancelAll); });
   return state;
 }
 
@@ -168,6 +203,8 @@ const char* HttpErrorName(HttpError error) {
       return "status";
     case HttpError::kBadUrl:
       return "bad url";
+    case HttpError::kCancelled:
+      return "cancelled";
   }
   return "unknown";
 }
@@ -193,6 +230,10 @@ HttpRequest Http::Post(std::string url, std::string body, std::string contentTyp
   request.state_ =
       Start({"POST", std::move(url), std::move(body), std::move(contentType)}, options, std::move(callback));
   return request;
+}
+
+void Http::CancelAll() {
+  gCancelGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace wobble

@@ -24,6 +24,7 @@ enum class HttpError {
   kBodyTooLarge,  // more than maxBodyBytes
   kStatus,        // the server answered with status >= 400
   kBadUrl,        // malformed, or a protocol other than http/https (redirects included)
+  kCancelled,     // given up by CancelAll (the process is ending)
 };
 
 const char* HttpErrorName(HttpError error);
@@ -66,6 +67,9 @@ class Http {
   // that must not lose the body set maxRedirects to 0).
   static HttpRequest Post(std::string url, std::string body, std::string contentType,
                           const HttpOptions& options = {}, Callback callback = {});
+  // Ends every transfer on its way within a few milliseconds, as kCancelled. Runs by itself at exit, so
+  // quitting never waits on a server that does not answer.
+  static void CancelAll();
 };
 
 }  // namespace wobble

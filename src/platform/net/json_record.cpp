@@ -20,7 +20,8 @@ std::optional<nlohmann::json> Parse(std::string_view body, std::string& error) {
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // A parse error, or a number past the double range (out_of_range): either way not a reply.
     error = std::string("reply body is not JSON: ") + e.what();
     return std::nullopt;
   }

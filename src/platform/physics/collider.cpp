@@ -99,10 +99,11 @@ void MeshCollider::SetHexagonalPrism(float radius, float height) {
       WOBBLE_BASE_FIELD(float, bounciness), WOBBLE_BASE_FIELD(PhysicMaterialCombine, frictionCombine), \
       WOBBLE_BASE_FIELD(PhysicMaterialCombine, bounceCombine)
 
-WOBBLE_REGISTER_COMPONENT(BoxCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD(size));
-WOBBLE_REGISTER_COMPONENT(SphereCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD(radius));
-WOBBLE_REGISTER_COMPONENT(CapsuleCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD(radius), WOBBLE_FIELD(height),
-                          WOBBLE_FIELD(direction));
+// Shapes no larger than the world a pose may lie in.
+WOBBLE_REGISTER_COMPONENT(BoxCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD_RANGE(size, 0, 1e5));
+WOBBLE_REGISTER_COMPONENT(SphereCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD_RANGE(radius, 0, 1e5));
+WOBBLE_REGISTER_COMPONENT(CapsuleCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD_RANGE(radius, 0, 1e5),
+                          WOBBLE_FIELD_RANGE(height, 0, 1e5), WOBBLE_FIELD(direction));
 WOBBLE_REGISTER_COMPONENT(MeshCollider, WOBBLE_COLLIDER_FIELDS, WOBBLE_FIELD(convex), WOBBLE_FIELD(vertices),
                           WOBBLE_FIELD(triangles));
 

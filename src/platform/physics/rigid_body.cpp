@@ -194,9 +194,11 @@ void RigidBody::Sleep() {
   b->rb->setActivationState(ISLAND_SLEEPING);
 }
 
-WOBBLE_REGISTER_COMPONENT(RigidBody, WOBBLE_FIELD(mass), WOBBLE_FIELD(drag), WOBBLE_FIELD(angularDrag),
-                          WOBBLE_FIELD(useGravity), WOBBLE_FIELD(isKinematic),
-                          WOBBLE_FIELD(collisionDetectionMode), WOBBLE_FIELD(maxAngularVelocity),
-                          WOBBLE_FIELD(constraints), WOBBLE_FIELD(solverIterations));
+// A massless or weightless-to-infinity body breaks the solver; negative drag feeds energy in.
+WOBBLE_REGISTER_COMPONENT(RigidBody, WOBBLE_FIELD_RANGE(mass, 1e-4, 1e6), WOBBLE_FIELD_RANGE(drag, 0, 1e4),
+                          WOBBLE_FIELD_RANGE(angularDrag, 0, 1e4), WOBBLE_FIELD(useGravity),
+                          WOBBLE_FIELD(isKinematic), WOBBLE_FIELD(collisionDetectionMode),
+                          WOBBLE_FIELD_RANGE(maxAngularVelocity, 0, 1e4), WOBBLE_FIELD(constraints),
+                          WOBBLE_FIELD_RANGE(solverIterations, 0, 255));
 
 }  // namespace wobble

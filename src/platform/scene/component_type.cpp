@@ -1,5 +1,10 @@
 #include "platform/scene/component_type.hpp"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/runtime/logger.hpp"
@@ -31,6 +36,47 @@ const ComponentType* Find(std::string_view name) {
 }
 }  // namespace ComponentTypes
 
+bool ReadNumber(const nlohmann::json& j, int& out, std::string& err) {
+  if (!j.is_number_integer()) {
+    err = "expected int";
+    return false;
+  }
+  const bool fits = j.is_number_unsigned()
+                        ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                        : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
+  if (!fits) {
+    err = j.dump() + " is out of range for int";
+    return false;
+  }
+  out = j.get<int>();
+  return true;
+}
+
+bool ReadNumber(const nlohmann::json& j, double& out, std::string& err) {
+  if (!j.is_number()) {
+    err = "expected double";
+    return false;
+  }
+  out = j.get<double>();
+  if (std::isfinite(out)) return true;
+  err = j.dump() + " is not a finite number";
+  return false;
+}
+
+bool ReadNumber(const nlohmann::json& j, float& out, std::string& err) {
+  double d = 0;
+  if (!j.is_number() || !ReadNumber(j, d, err)) {
+    err = j.is_number() ? err : "expected float";
+    return false;
+  }
+  if (std::fabs(d) > FLT_MAX) {
+    err = j.dump() + " is not a finite float";
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool ReadFloats(const nlohmann::json& j, float* out, int n, std::string& err) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) {
     err = "expected an array of " + std::to_string(n) + " numbers";
@@ -41,9 +87,33 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, std::string& err) {
       err = "expected an array of " + std::to_string(n) + " numbers";
       return false;
     }
-    out[i] = j[i].get<float>();
+    if (!ReadNumber(j[i], out[i], err)) {
+      err = "[" + std::to_string(i) + "]: " + err;
+      return false;
+    }
   }
   return true;
+}
+
+namespace {
+std::string RangeText(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
+
+bool CheckFieldRange(const FieldInfo& field, const nlohmann::json& j, std::string& err) {
+  if (j.is_array()) {
+    for (const auto& e : j)
+      if (!CheckFieldRange(field, e, err)) return false;
+    return true;
+  }
+  if (!j.is_number()) return true;  // the field's reader judges the kind
+  const double v = j.get<double>();
+  if (v >= field.min && v <= field.max) return true;
+  err = j.dump() + " is outside " + RangeText(field.min) + ".." + RangeText(field.max);
+  return false;
 }
 
 bool FieldCodec<Quat>::Read(Quat& q, const nlohmann::json& j, FieldReadContext&, std::string& e) {

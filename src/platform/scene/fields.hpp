@@ -5,6 +5,7 @@
 //
 // The template loader reads them from JSON documents; copying an object remaps their object references into
 // the copy. Include this only in .cpp files (it brings in the JSON library).
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,13 @@ struct FieldInfo {
   bool (*read)(Component&, const void* member, const nlohmann::json&, FieldReadContext&, std::string& error);
   void (*remap)(Component&, const void* member, const ObjectRemap&);  // null for plain values
   const void* member;  // type-erased pointer to member, read back by the typed functions above
+  // Every number the field's value holds (each element of a vector or list) must lie in min..max.
+  double min = -HUGE_VAL;
+  double max = HUGE_VAL;
 };
+
+// False with err set when a number in j lies outside the field's declared range.
+bool CheckFieldRange(const FieldInfo& field, const nlohmann::json& j, std::string& err);
 
 struct FieldTable {
   std::vector<FieldInfo> fields;
@@ -80,12 +87,24 @@ struct FieldCodec;
     static void Remap(TYPE&, const ObjectRemap&) {}                                             \
   };
 WOBBLE_PLAIN_CODEC(bool, j.is_boolean())
-WOBBLE_PLAIN_CODEC(int, j.is_number_integer())
-WOBBLE_PLAIN_CODEC(float, j.is_number())
-WOBBLE_PLAIN_CODEC(double, j.is_number())
 WOBBLE_PLAIN_CODEC(std::string, j.is_string())
 #undef WOBBLE_PLAIN_CODEC
 
+// Numbers: an int takes only whole numbers that fit it (2147483648 does not wrap), a float or double only
+// finite values that fit it (1e39 is no float).
+bool ReadNumber(const nlohmann::json& j, int& out, std::string& err);
+bool ReadNumber(const nlohmann::json& j, float& out, std::string& err);
+bool ReadNumber(const nlohmann::json& j, double& out, std::string& err);
+template <class N>
+struct FieldCodec<N, std::enable_if_t<std::is_same_v<N, int> || std::is_floating_point_v<N>>> {
+  static bool Read(N& out, const nlohmann::json& j, FieldReadContext&, std::string& err) {
+    return ReadNumber(j, out, err);
+  }
+  static constexpr bool kHasRefs = false;
+  static void Remap(N&, const ObjectRemap&) {}
+};
+
+// n finite numbers that fit a float.
 bool ReadFloats(const nlohmann::json& j, float* out, int n, std::string& err);
 
 // Vec2, Vec3 and Vec4 as arrays of numbers.
@@ -113,14 +132,17 @@ struct FieldCodec<Color> {
   static void Remap(Color&, const ObjectRemap&) {}
 };
 
+// Any int is taken: what a value outside the named ones does is the reader's rule.
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static bool Read(E& out, const nlohmann::json& j, FieldReadContext&, std::string& err) {
+    int n = 0;
     if (!j.is_number_integer()) {
       err = "expected an enum number";
       return false;
     }
-    out = static_cast<E>(j.get<int>());
+    if (!ReadNumber(j, n, err)) return false;
+    out = static_cast<E>(n);
     return true;
   }
   static constexpr bool kHasRefs = false;
@@ -226,9 +248,17 @@ namespace detail {
 void AddFields(ComponentType& type, std::vector<FieldInfo> fields);
 }
 
+inline FieldInfo WithRange(FieldInfo info, double min, double max) {
+  info.min = min;
+  info.max = max;
+  return info;
+}
+
 }  // namespace wobble
 
 #define WOBBLE_FIELD(NAME) ::wobble::MakeField<WobbleRegisteredType>(#NAME, &WobbleRegisteredType::NAME)
+// A field whose numbers must lie in MIN..MAX; a template holding any other is refused.
+#define WOBBLE_FIELD_RANGE(NAME, MIN, MAX) ::wobble::WithRange(WOBBLE_FIELD(NAME), MIN, MAX)
 
 // Registers CLASS under its own name with the listed fields; place it in the class's .cpp, at namespace
 // scope.

@@ -1,6 +1,7 @@
 #include "platform/scene/template_document.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -50,6 +51,15 @@ std::atomic<TemplateDocument::LayerByName> gLayerByName{nullptr};
 
 // Deeper trees are a broken generator, not a level; the limit keeps recursion bounded.
 constexpr int kMaxDepth = 64;
+// The largest level has about a thousand objects, nests JSON 14 deep and its file is under 1 MB; a
+// document far past that is refused before it costs gigabytes.
+constexpr size_t kMaxObjects = 20000;
+constexpr int kMaxJsonDepth = 100;
+
+// Where a pose may lie: beyond this, single-precision physics has no room left for a body.
+constexpr float kMaxCoordinate = 100000;
+// A scale this close to zero flattens colliders into nothing.
+constexpr float kMinScale = 1e-4f;
 
 // "<object path>: <key or Component.field>: <what is wrong>", the file name added by the caller.
 struct DocumentError {
@@ -68,7 +78,40 @@ Vec3 ReadVec3(const json& j, const std::string& path, const char* key) {
   float v[3];
   std::string err;
   if (!ReadFloats(j, v, 3, err)) Fail(path, key, err);
+  for (float c : v)
+    if (std::fabs(c) > kMaxCoordinate) Fail(path, key, json(c).dump() + " is outside -100000..100000");
   return Vec3(v[0], v[1], v[2]);
+}
+
+Vec3 ReadScale(const json& j, const std::string& path) {
+  // One number scales evenly.
+  const Vec3 scale =
+      j.is_number() ? ReadVec3(json::array({j, j, j}), path, "scale") : ReadVec3(j, path, "scale");
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(scale[i]) < kMinScale) Fail(path, "scale", json(scale[i]).dump() + " is too close to 0");
+  return scale;
+}
+
+// Brackets nested deeper than any level, counted outside strings before the parser recurses into them.
+bool NestedTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
 
 int ReadLayer(const json& j, const std::string& path) {
@@ -112,6 +155,8 @@ detail::TemplateComponent ReadComponent(const json& j, const std::string& path, 
       for (auto f = it->begin(); f != it->end(); ++f) {
         const FieldInfo* info = t->fields ? t->fields->Find(f.key()) : nullptr;
         if (!info) Fail(path, typeName + "." + f.key(), "unknown field");
+        std::string err;
+        if (!CheckFieldRange(*info, *f, err)) Fail(path, typeName + "." + f.key(), err);
         out.fields.push_back({info, *f});
       }
     } else {
@@ -136,7 +181,7 @@ TemplateNode ReadObject(const json& j, const std::string& parentPath, const std:
   node.name = name->get<std::string>();
   if (node.name.find('/') != std::string::npos) Fail(path, "name", "a name cannot contain '/'");
   path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
-  ++count;
+  if (++count > kMaxObjects) Fail(path, slot, "more than " + std::to_string(kMaxObjects) + " objects");
 
   if (j.contains("rotation") && j.contains("rotationQuat"))
     Fail(path, "rotation", "write either \"rotation\" or \"rotationQuat\", not both");
@@ -165,12 +210,7 @@ TemplateNode ReadObject(const json& j, const std::string& parentPath, const std:
       if (!ReadFloats(v, q, 4, err)) Fail(path, "rotationQuat", err + " [x, y, z, w]");
       node.rotation = Math::Normalized(Quat(q[3], q[0], q[1], q[2]));
     } else if (key == "scale") {
-      // One number scales evenly.
-      if (v.is_number()) {
-        node.scale = Vec3(v.get<float>());
-      } else {
-        node.scale = ReadVec3(v, path, "scale");
-      }
+      node.scale = ReadScale(v, path);
     } else if (key == "components") {
       if (!v.is_array()) Fail(path, "components", "expected an array");
       node.components.reserve(v.size());
@@ -228,6 +268,23 @@ void BuildObject(const TemplateNode& node, SceneObject& o, const std::string& pa
   }
 }
 
+// A document's names and keys go into the error as written; a control character in one must not break the
+// log line (or forge another).
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out.push_back(c);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += c == '\n' ? std::string("\\n") : std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+    }
+  }
+  return out;
+}
+
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest reads well on its own.
 std::string JsonMessage(const std::exception& e) {
   std::string what = e.what();
@@ -259,11 +316,19 @@ std::unique_ptr<TemplateDocument> TemplateDocument::Parse(std::string_view text,
                                                           std::string& error) {
   error.clear();
   const std::string file(fileName);
+  if (text.size() > kMaxBytes) {
+    error = file + ": larger than " + std::to_string(kMaxBytes >> 20) + " MiB";
+    return nullptr;
+  }
+  if (NestedTooDeep(text)) {
+    error = file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return nullptr;
+  }
   json j;
   try {
     j = json::parse(text);
   } catch (const json::exception& e) {
-    error = file + ": not JSON: " + JsonMessage(e);
+    error = OneLine(file + ": not JSON: " + JsonMessage(e));
     return nullptr;
   }
   if (!j.is_object()) {
@@ -275,10 +340,10 @@ std::unique_ptr<TemplateDocument> TemplateDocument::Parse(std::string_view text,
   try {
     doc->root_ = std::make_unique<TemplateNode>(ReadObject(j, "", "(root)", 0, doc->objectCount_));
   } catch (const DocumentError& e) {
-    error = file + ": " + e.line;
+    error = OneLine(file + ": " + e.line);
     return nullptr;
   } catch (const std::exception& e) {
-    error = file + ": " + JsonMessage(e);
+    error = OneLine(file + ": " + JsonMessage(e));
     return nullptr;
   }
   return doc;
@@ -293,15 +358,15 @@ std::shared_ptr<Template> TemplateDocument::Build(std::string& error) const {
     for (size_t i = 0; i < ctx.fixups.size(); ++i) {
       std::string err;
       if (!ctx.fixups[i](err)) {
-        error = fileName_ + ": " + ctx.fixupPlaces[i] + ": " + err;
+        error = OneLine(fileName_ + ": " + ctx.fixupPlaces[i] + ": " + err);
         return nullptr;
       }
     }
   } catch (const DocumentError& e) {
-    error = fileName_ + ": " + e.line;
+    error = OneLine(fileName_ + ": " + e.line);
     return nullptr;
   } catch (const std::exception& e) {
-    error = fileName_ + ": " + root_->name + ": " + e.what();
+    error = OneLine(fileName_ + ": " + root_->name + ": " + e.what());
     return nullptr;
   }
   return std::shared_ptr<Template>(new Template(std::move(root), fileName_));

@@ -26,6 +26,9 @@ class TemplateDocument {
   static void SetLayerByName(LayerByName lookup);
   static LayerByName GetLayerByName();
 
+  // Documents larger than this are refused unread (the largest level is well under 1 MiB).
+  static constexpr size_t kMaxBytes = 8u << 20;
+
   // Reads and checks the document without touching engine objects, so it may run on a worker. On failure
   // returns null and sets error to one line naming the file, the object path and the key or field.
   static std::unique_ptr<TemplateDocument> Parse(std::string_view text, std::string_view fileName,

@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Level documents are a few hundred kilobytes; anything this big is not a template.
-constexpr std::uintmax_t kMaxDocumentBytes = 64u << 20;
+constexpr std::uintmax_t kMaxDocumentBytes = TemplateDocument::kMaxBytes;
 
 // Main-thread state. It takes part in App resets so that each App (each test) starts with an empty cache.
 struct LoaderState : FrameSystem {
@@ -63,7 +62,9 @@ ReadResult ReadAndParse(const fs::path& file) {
   }
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec || size > kMaxDocumentBytes) {
-    out.error = file.filename().string() + ": " + (ec ? "cannot read its size" : "larger than 64 MiB");
+    out.error =
+        file.filename().string() + ": " +
+        (ec ? "cannot read its size" : "larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB");
     return out;
   }
   std::ifstream in(file, std::ios::binary);

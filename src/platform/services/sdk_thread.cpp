@@ -62,8 +62,9 @@ void SdkThread::Loop() {
       wake_.wait(lock);
       continue;
     }
-    if (Clock::now() < jobs_.front().due) {
-      wake_.wait_until(lock, jobs_.front().due);
+    // A copy: the wait reads the time again after waking, and a job posted meanwhile may have moved the heap.
+    if (const Clock::time_point due = jobs_.front().due; Clock::now() < due) {
+      wake_.wait_until(lock, due);
       continue;
     }
     std::pop_heap(jobs_.begin(), jobs_.end(), Later<Job, Job>);

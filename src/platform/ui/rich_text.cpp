@@ -1,6 +1,8 @@
 #include "platform/ui/rich_text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace wobble::ui {
@@ -216,6 +218,9 @@ bool ReadSprite(Text body, SpriteRef& out) {
   return true;
 }
 
+// Far past any screen's height; beyond it a glyph is only a cost.
+constexpr float kMaxSize = 10000;
+
 class Parser {
  public:
   Parser(Text text, const TextStyle& base) : text_(text) {
@@ -240,8 +245,8 @@ class Parser {
         continue;
       }
       if (rich && c == U'<') {
-        const size_t close = text_.find(U'>', i + 1);
-        const size_t nextOpen = text_.find(U'<', i + 1);
+        const size_t close = NextAfter(U'>', i, close_);
+        const size_t nextOpen = NextAfter(U'<', i, open_);
         if (close != Text::npos && (nextOpen == Text::npos || nextOpen > close) &&
             Tag(text_.substr(i + 1, close - i - 1), static_cast<int>(i))) {
           i = close + 1;
@@ -297,7 +302,9 @@ class Parser {
         if (!ReadNumber(v, n) || n < 0) return false;
         size = n;
       }
-      sizes_.push_back(std::max(0.0f, size));
+      // inf, or a sum or percentage past the float range, is no size a glyph can be drawn at.
+      if (!std::isfinite(size)) return false;
+      sizes_.push_back(std::clamp(size, 0.0f, kMaxSize));
       return true;
     }
     if (StartsWith(body, 0, U"color=")) {
@@ -317,6 +324,14 @@ class Parser {
     return false;
   }
 
+  // The first c after position i. The scan only moves forward, so each search picks up where the last
+  // one ended and a run of '<' costs one pass over the text, not one pass per '<'.
+  size_t NextAfter(char32_t c, size_t i, size_t& cached) const {
+    if (cached == Text::npos || cached > i) return cached;
+    cached = text_.find(c, i + 1);
+    return cached;
+  }
+
   template <class T>
   static bool Pop(std::vector<T>& stack) {
     if (stack.size() <= 1) return false;
@@ -331,6 +346,8 @@ class Parser {
   std::vector<FontStyle> bold_;
   std::vector<TextItem> items_;
   bool noparse_ = false;
+  size_t close_ = 0;  // the next '>' and '<' found so far (npos: none left)
+  size_t open_ = 0;
 };
 
 }  // namespace
