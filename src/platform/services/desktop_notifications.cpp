@@ -186,7 +186,9 @@ void DesktopNotificationService::Poll() {
       std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.second.fireTime <= now; });
   if (due == pending_.end()) return;
   // One at a time, in stored order; the next goes once this one has landed.
-  const auto& [id, n] = *due;
+  // Plain copies: a lambda may not capture a structured binding in every compiler we build with.
+  const int id = due->first;
+  const auto n = due->second;
   showing_ = id;
   std::erase_if(work_, [](const Subscription& w) { return !w.IsActive(); });
   work_.push_back(Tasks::Run([show = options_.show, address = options_.busAddress, app = options_.appName,
