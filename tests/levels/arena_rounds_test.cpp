@@ -56,7 +56,9 @@ TEST_F(ArenaRoundsTest, BlockKindsNeverRepeatAndTheFirstIsNeverKindZero) {
     ASSERT_GE(drawn[i], 0);
     ASSERT_LT(drawn[i], 3);
     seen[drawn[i]] += 1;
-    if (i > 0) ASSERT_NE(drawn[i], drawn[i - 1]) << "draw " << i;
+    if (i > 0) {
+      ASSERT_NE(drawn[i], drawn[i - 1]) << "draw " << i;
+    }
   }
   for (int k = 0; k < 3; ++k) EXPECT_GT(seen[k], 60) << "kind " << k << " comes in its turn";
   // A single kind cannot differ from the last: it is sent every time rather than drawn for ever.

@@ -113,7 +113,9 @@ TEST_F(PassTrackKillTest, EveryBoxIsPaidWholeOnceOrNotYetWhereverTheKillLandsAnd
     EXPECT_EQ(killed.crowns, kCrownsBefore + killed.markedCrowns)
         << "a box's mark and its crowns go together";
     EXPECT_EQ(killed.coins, kCoinsBefore + killed.markedCoins) << "and its coins";
-    if (m.killAtPay) EXPECT_EQ(killed.marked, m.killAtPay - 1) << "the pay cut in the middle is not stored";
+    if (m.killAtPay) {
+      EXPECT_EQ(killed.marked, m.killAtPay - 1) << "the pay cut in the middle is not stored";
+    }
     none += killed.marked == 0;
     all += killed.marked == paying;
 
