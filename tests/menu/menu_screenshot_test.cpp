@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "screenshot_fixture.hpp"
+#include "menu/menu_screenshot_fixture.hpp"
 
 #include "core/level_manager.hpp"
 #include "core/prefs_keys.hpp"
@@ -22,19 +22,8 @@
 namespace wobble {
 namespace {
 
-class MenuScreenshotTest : public ScreenshotTest {
+class MenuScreenshotTest : public MenuScreenshotFixture {
  protected:
-  void SetUp() override {
-    ScreenshotTest::SetUp();
-    if (!Open(960, 540)) GTEST_SKIP() << "no GL context";
-    RewardedVideo::SetProvider(std::make_shared<ScriptedRewardedVideo>());
-  }
-  void TearDown() override {
-    if (TransitionCanvas* tc = TransitionCanvas::Instance()) DestroyImmediate(tc->gameObject());
-    RewardedVideo::SetProvider(nullptr);
-    RunningPlatform::Reset();
-    ScreenshotTest::TearDown();
-  }
   MainMenuController& Enter() {
     EnsureTransitionCanvas();
     IdleLevelManager(100);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "screenshot_fixture.hpp"
+#include "menu/menu_screenshot_fixture.hpp"
 
 #include "core/prefs_keys.hpp"
 #include "devtools/ui_taps.hpp"
@@ -26,19 +26,8 @@
 namespace wobble {
 namespace {
 
-class ShopScreenshotTest : public ScreenshotTest {
+class ShopScreenshotTest : public MenuScreenshotFixture {
  protected:
-  void SetUp() override {
-    ScreenshotTest::SetUp();
-    if (!Open(960, 540)) GTEST_SKIP() << "no GL context";
-    RewardedVideo::SetProvider(std::make_shared<ScriptedRewardedVideo>());
-  }
-  void TearDown() override {
-    if (TransitionCanvas* tc = TransitionCanvas::Instance()) DestroyImmediate(tc->gameObject());
-    RewardedVideo::SetProvider(nullptr);
-    RunningPlatform::Reset();
-    ScreenshotTest::TearDown();
-  }
   ShopManager& OpenShop() {
     EnsureTransitionCanvas();
     IdleLevelManager(100);
@@ -112,6 +101,7 @@ TEST_F(ShopScreenshotTest, EachTabWithAnItemSelectedAndTheStandBesideIt) {
 
 TEST_F(ShopScreenshotTest, ADragTurnsTheStand) {
   ShopManager& shop = OpenShop();
+  Frames(30);  // the panel settled before the picture
   const Quat before = shop.StandTrans->transform().rotation();
   // Pressed beside the stand and held 300 pixels to the left of the press.
   const Vec2 at{720, 200};
