@@ -61,7 +61,8 @@ TEST_P(PingAnswerTest, APassIsAQuickAnswerInTime) {
     a.ok = ok;
     a.ms = ms;
   });
-  EXPECT_TRUE(check.busy);
+  // A probe that answers at once may be done before the call returns; one that takes a while is still out.
+  if (c.sleepMs > 0) EXPECT_TRUE(check.busy);
   ASSERT_TRUE(Until(a));
   EXPECT_EQ(a.ok, c.ok);
   EXPECT_FALSE(check.busy);
