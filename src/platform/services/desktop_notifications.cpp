@@ -1,8 +1,6 @@
 #include "platform/services/desktop_notifications.hpp"
 
 #include <dbus/dbus.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/logger.hpp"
+#include "platform/services/spawn.hpp"
 #include "platform/store/preference_store.hpp"
-
-extern char** environ;
 
 namespace wobble {
 namespace {
@@ -276,19 +273,8 @@ unsigned ShowDesktopNotification(const std::string& address, const std::string& 
 }
 
 int RunProgram(const std::vector<std::string>& argv) {
-  if (argv.empty()) return -1;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) return -1;
+  const pid_t pid = SpawnQuiet(argv);
+  if (pid < 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;

@@ -15,15 +15,13 @@
 #define WOBBLE_URL_PHONE 1
 #include <SDL2/SDL.h>
 #else
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
 #endif
 
 #include "platform/runtime/logger.hpp"
+#include "platform/services/spawn.hpp"
 
 namespace wobble::Url {
 namespace {
@@ -196,31 +194,9 @@ bool SystemOpen(const std::string& url, const std::string&) {
 #endif
   const char* named = std::getenv("WOBBLE_URL_OPENER");
   std::string program = named && *named ? named : kDefaultOpener;
-  std::string arg = url;
-  char* argv[] = {program.data(), arg.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // Default signals and an own process group: a signal the game ignores, or a Ctrl-C meant for it, does
-  // not reach the browser.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-  pid_t pid = -1;
-  const int err = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) {
+  int err = 0;
+  const pid_t pid = SpawnQuiet({program, url}, &err);
+  if (pid < 0) {
     Logger::Warning("url: could not start the link opener " + program + " (" + std::strerror(err) + ")");
     return false;
   }
