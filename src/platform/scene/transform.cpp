@@ -132,16 +132,21 @@ void Transform::SetAsLastSibling() {
 }
 
 void Transform::MarkDirty() {
-  // Descendants are walked even when already dirty: their versions must move too.
-  poseVersion_ = ++gPoseCounter;
-  dirty_ = true;
-  for (const auto& c : owner_->children_) c->transform_.MarkDirty();
+  ownVersion_ = ++gPoseCounter;
 }
 
-void Transform::Refresh() const {
-  if (!dirty_) return;
-  if (const Transform* p = parent()) {
-    p->Refresh();
+uint64_t Transform::poseVersion() const {
+  uint64_t v = ownVersion_;
+  for (const Transform* t = parent(); t; t = t->parent()) v = std::max(v, t->ownVersion_);
+  return v;
+}
+
+uint64_t Transform::Refresh() const {
+  const Transform* p = parent();
+  const uint64_t above = p ? p->Refresh() : 0;
+  const uint64_t version = std::max(ownVersion_, above);
+  if (version == worldVersion_) return version;
+  if (p) {
     worldRotation_ = Math::Normalized(p->worldRotation_ * localRotation_);
     worldScale_ = p->worldScale_ * localScale_;
     worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
@@ -150,7 +155,8 @@ void Transform::Refresh() const {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
-  dirty_ = false;
+  worldVersion_ = version;
+  return version;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -267,16 +273,16 @@ void Transform::SetSteppedPose(const Vec3& p, const Quat& q, uint64_t step) {
   SetPositionAndRotation(p, q);
   if (!stepped_) stepped_ = std::make_unique<Stepped>();
   // A pose that had been moved by code since the step before starts from where it was put.
-  *stepped_ = Stepped{before, beforeRotation, poseVersion_, step};
+  *stepped_ = Stepped{before, beforeRotation, poseVersion(), step};
 }
 
 void Transform::SetRenderShift(const Vec3& shift) {
   if (!stepped_) stepped_ = std::make_unique<Stepped>();
-  *stepped_ = Stepped{shift, Math::Identity(), poseVersion_, 0};
+  *stepped_ = Stepped{shift, Math::Identity(), poseVersion(), 0};
 }
 
 const Transform::Stepped* Transform::LiveStep() const {
-  if (!stepped_ || stepped_->version != poseVersion_) return nullptr;
+  if (!stepped_ || stepped_->version != poseVersion()) return nullptr;
   if (stepped_->step != 0 && stepped_->step != Time::fixedStepCount()) return nullptr;  // at rest since
   return stepped_.get();
 }

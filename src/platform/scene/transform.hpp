@@ -72,7 +72,7 @@ class Transform : public Object {
   Mat4 localToWorldMatrix() const;
 
   // Rises whenever the world pose changes (own or an ancestor's), for systems mirroring transforms.
-  uint64_t poseVersion() const { return poseVersion_; }
+  uint64_t poseVersion() const;
 
   // Smooth motion. The physics sets a body's world pose through SetSteppedPose after each fixed step; until
   // anything else moves the object, it is drawn between its poses before and after the last step, at the
@@ -92,7 +92,8 @@ class Transform : public Object {
   friend class SceneObject;
   friend class Engine;
   void MarkDirty();
-  void Refresh() const;
+  // Brings the cached world pose up to date; returns poseVersion().
+  uint64_t Refresh() const;
 
   SceneObject* owner_;
   Vec3 localPosition_{0};
@@ -101,12 +102,14 @@ class Transform : public Object {
   mutable Vec3 worldPosition_{0};
   mutable Quat worldRotation_ = Math::Identity();
   mutable Vec3 worldScale_{1};
-  mutable bool dirty_ = true;
-  uint64_t poseVersion_ = 0;
+  // Versions come from one rising counter, so the largest along the chain to the root moves whenever any
+  // pose on it does; nothing is walked downwards when an object moves.
+  uint64_t ownVersion_ = 0;
+  mutable uint64_t worldVersion_ = ~uint64_t{0};  // the chain's version the cached world pose was made for
   struct Stepped {
     Vec3 position{0};  // before the step (for a shift: the shift)
     Quat rotation = Math::Identity();
-    uint64_t version = 0;  // poseVersion_ right after the step set the pose
+    uint64_t version = 0;  // poseVersion() right after the step set the pose
     uint64_t step = 0;     // the fixed step that set it; 0 for a shift
   };
   // The record when it still holds for this frame, else null.
