@@ -87,8 +87,7 @@ void VelkController::PlayerSetup() {
     if (part)
       for (Collider* c : part->GetComponents<Collider>())
         if (!c->isTrigger) colliders.push_back(c);
-  for (size_t a = 0; a < colliders.size(); ++a)
-    for (size_t b = a + 1; b < colliders.size(); ++b) Physics::IgnoreCollision(*colliders[a], *colliders[b]);
+  Physics::IgnoreCollisionsAmong(colliders);
 }
 
 ConfigurableJoint* VelkController::JointOf(int part) const {

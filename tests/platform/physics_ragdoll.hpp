@@ -178,8 +178,7 @@ inline Ragdoll MakeRagdoll(const Vec3& feet, int layer = Layers::kBot) {
   }
   r.SetDrives(-1);
   // A character's own parts never touch each other.
-  for (size_t a = 0; a < colliders.size(); ++a)
-    for (size_t b = a + 1; b < colliders.size(); ++b) Physics::IgnoreCollision(*colliders[a], *colliders[b]);
+  Physics::IgnoreCollisionsAmong(colliders);
   r.standingRootHeight = shapes[kRoot].position.y;
   return r;
 }

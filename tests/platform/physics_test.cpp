@@ -315,6 +315,50 @@ TEST_F(PhysicsTest, ADestroyedColliderTakesItsIgnoredPairsAlong) {
   EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before);
 }
 
+// A group ignores every pair among its colliders; parting one pair leaves the others ignored, and a collider
+// that joins a grouped body later is not in the group.
+TEST_F(PhysicsTest, CollidersIgnoredAsAGroupPassThroughEachOtherUntilAPairIsParted) {
+  Ground();
+  SceneObject* a = Box("a", Vec3(0, 3, 0), Vec3(1), 1);
+  SceneObject* b = Box("b", Vec3(0, 0.5f, 0), Vec3(1), 1);
+  SceneObject* c = Box("c", Vec3(5, 0.5f, 0), Vec3(1), 1);
+  Collider& ca = *a->GetComponent<Collider>();
+  Collider& cb = *b->GetComponent<Collider>();
+  Collider& cc = *c->GetComponent<Collider>();
+  const size_t before = Physics::IgnoredCollisionPairCount();
+  Physics::IgnoreCollisionsAmong({&ca, &cb, &cc});
+  EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before + 3);
+  EXPECT_TRUE(Physics::GetIgnoreCollision(ca, cb) && Physics::GetIgnoreCollision(cb, cc) &&
+              Physics::GetIgnoreCollision(cc, ca));
+  Steps(100);
+  EXPECT_NEAR(a->transform().position().y, 0.5f, 0.1f) << "a fell through b onto the ground";
+
+  Physics::IgnoreCollision(ca, cb, false);
+  EXPECT_FALSE(Physics::GetIgnoreCollision(ca, cb));
+  EXPECT_TRUE(Physics::GetIgnoreCollision(ca, cc) && Physics::GetIgnoreCollision(cb, cc));
+  EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before + 2);
+  a->transform().SetPosition(Vec3(0, 3, 0));
+  a->GetComponent<RigidBody>()->SetVelocity(Vec3(0));
+  Steps(100);
+  EXPECT_NEAR(a->transform().position().y, 1.5f, 0.1f) << "a now lands on b";
+
+  DestroyImmediate(c);
+  EXPECT_EQ(Physics::IgnoredCollisionPairCount(), before);
+}
+
+TEST_F(PhysicsTest, AColliderAddedToAGroupedBodyStillTouchesTheGroup) {
+  Ground();
+  SceneObject* a = Box("a", Vec3(0, 3, 0), Vec3(1), 1);
+  SceneObject* b = Box("b", Vec3(0, 0.5f, 0), Vec3(1), 1);
+  Physics::IgnoreCollisionsAmong({a->GetComponent<Collider>(), b->GetComponent<Collider>()});
+  Steps(2);  // the broadphase has met both grouped bodies
+  SceneObject* extra = SceneObject::Create("extra");
+  extra->transform().SetParent(&a->transform(), false);
+  extra->AddComponent<BoxCollider>()->size = Vec3(1);
+  Steps(100);
+  EXPECT_NEAR(a->transform().position().y, 1.5f, 0.1f) << "the added part is not in the group";
+}
+
 // ---------------------------------------------------------------- kinematic and static movers
 
 TEST_F(PhysicsTest, KinematicBodyPushesDynamicBodiesAndTurnsDynamicInPlace) {

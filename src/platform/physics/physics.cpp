@@ -355,6 +355,9 @@ void SetQueriesHitTriggers(bool hit) {
 void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   World::Get().SetIgnore(a, b, ignore);
 }
+void IgnoreCollisionsAmong(const std::vector<Collider*>& colliders) {
+  World::Get().IgnoreAmong(colliders);
+}
 bool GetIgnoreCollision(const Collider& a, const Collider& b) {
   return World::Get().Ignored(a.pairId(), b.pairId());
 }

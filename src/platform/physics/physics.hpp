@@ -98,6 +98,9 @@ void SetQueriesHitTriggers(bool hit);
 // Two colliders that never touch each other (the pair of bodies, for colliders on rigid bodies).
 void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
 bool GetIgnoreCollision(const Collider& a, const Collider& b);
+// IgnoreCollision for every pair among these colliders (a ragdoll's own parts), cheaper for the physics
+// to keep than the pairs one by one; IgnoreCollision(a, b, false) still parts any single pair.
+void IgnoreCollisionsAmong(const std::vector<Collider*>& colliders);
 // How many collider pairs are ignored now (a collider that goes takes its pairs along).
 size_t IgnoredCollisionPairCount();
 

@@ -73,8 +73,12 @@ class BroadphaseFilter final : public btOverlapFilterCallback {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
-    return world_.PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Two parts of one ragdoll overlap every step; their group answers without a lookup.
+    const int group = world_.GroupTag(*o0);
+    if (group != 0 && group == world_.GroupTag(*o1)) return false;
+    return world_.PairAllowed(o0, o1);
   }
 
  private:

@@ -233,7 +233,14 @@ class World final : public FrameSystem {
   bool Ignored(uint32_t a, uint32_t b) const;
   // A collider that goes takes its ignored pairs with it (ids are never reused, so they would only pile up).
   void ForgetIgnores(uint32_t id);
-  size_t ignoredPairCount() const { return ignored_.size(); }
+  size_t ignoredPairCount() const;
+  // Every pair among these colliders ignored at once (a ragdoll's own parts). Kept as a group, which the
+  // broadphase rejects from two numbers on the Bullet objects instead of a lookup per pair.
+  void IgnoreAmong(const std::vector<Collider*>& colliders);
+  // Changes whenever an ignore or a body's set of solids does; a group tag on a Bullet object holds for it.
+  int ignoreEpoch() const { return ignoreEpoch_; }
+  // The group every solid of this Bullet object belongs to, or 0; cached on the object for this epoch.
+  int GroupTag(const btCollisionObject& o) const;
   int substeps = 1;
   int solverIterations = 10;
   bool queriesHitTriggers = true;
@@ -291,6 +298,11 @@ class World final : public FrameSystem {
   std::unordered_set<uint64_t> ignored_;
   std::unordered_map<std::string, std::optional<HullRec>> hulls_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> ignoredWith_;  // each id's partners in ignored_
+  std::unordered_map<uint32_t, uint32_t> groupOf_;                 // collider id -> its ignore group
+  std::unordered_map<uint32_t, std::vector<uint32_t>> groups_;     // ignore group -> its collider ids
+  uint32_t nextGroup_ = 1;
+  int ignoreEpoch_ = 1;
+  void DissolveGroup(uint32_t group);  // its pairs become single ignored pairs
   Vec3 gravity_{0, -9.81f, 0};
   uint64_t stepCounter_ = 0;
   float lastSubstep_ = 0.02f;

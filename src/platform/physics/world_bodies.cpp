@@ -294,6 +294,7 @@ void World::Attach(ColliderRec& c) {
       AddStaticObject(c);
     } else {
       owner->solids.push_back(&c);
+      ++ignoreEpoch_;  // a group tag on the body may no longer hold
       owner->shapeDirty = true;
       dirty_ = true;
     }

@@ -92,8 +92,14 @@ void World::Filter(btCollisionObject& o, int layer) {
 
 void World::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
   const uint32_t ia = a.pairId(), ib = b.pairId();
+  if (Ignored(ia, ib) == ignore) return;
+  if (!ignore)
+    if (auto g = groupOf_.find(ia); g != groupOf_.end()) {
+      auto h = groupOf_.find(ib);
+      if (h != groupOf_.end() && h->second == g->second) DissolveGroup(g->second);
+    }
+  ++ignoreEpoch_;
   const uint64_t key = PairKey(ia, ib);
-  if (ignore ? !ignored_.insert(key).second : ignored_.erase(key) == 0) return;
   auto unlink = [this](uint32_t from, uint32_t partner) {
     auto it = ignoredWith_.find(from);
     if (it == ignoredWith_.end()) return;
@@ -101,9 +107,11 @@ void World::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
     if (it->second.empty()) ignoredWith_.erase(it);
   };
   if (ignore) {
+    ignored_.insert(key);
     ignoredWith_[ia].push_back(ib);
     if (ib != ia) ignoredWith_[ib].push_back(ia);
   } else {
+    ignored_.erase(key);
     unlink(ia, ib);
     unlink(ib, ia);
   }
@@ -121,7 +129,53 @@ void World::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
   }
 }
 
+void World::IgnoreAmong(const std::vector<Collider*>& colliders) {
+  if (colliders.size() < 2) return;
+  // A collider is in one group at most: one it was in before keeps its pairs as single ones.
+  for (const Collider* c : colliders)
+    if (auto g = groupOf_.find(c->pairId()); g != groupOf_.end()) DissolveGroup(g->second);
+  const uint32_t group = nextGroup_++;
+  std::vector<uint32_t>& members = groups_[group];
+  for (const Collider* c : colliders) {
+    if (groupOf_.emplace(c->pairId(), group).second) members.push_back(c->pairId());
+  }
+  ++ignoreEpoch_;
+  if (!world_) return;
+  // Pairs already made between them go at the next step.
+  for (const Collider* c : colliders) {
+    ColliderRec* rec = c->rec_;
+    if (!rec || rec->pending) continue;
+    btCollisionObject* o =
+        rec->object ? rec->object.get() : (rec->body && rec->body->inWorld ? rec->body->rb.get() : nullptr);
+    if (o) world_->refreshBroadphaseProxy(o);
+  }
+}
+
+void World::DissolveGroup(uint32_t group) {
+  auto it = groups_.find(group);
+  if (it == groups_.end()) return;
+  const std::vector<uint32_t> members = std::move(it->second);
+  groups_.erase(it);
+  for (uint32_t id : members) groupOf_.erase(id);
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t k = i + 1; k < members.size(); ++k)
+      if (ignored_.insert(PairKey(members[i], members[k])).second) {
+        ignoredWith_[members[i]].push_back(members[k]);
+        ignoredWith_[members[k]].push_back(members[i]);
+      }
+  ++ignoreEpoch_;
+}
+
 void World::ForgetIgnores(uint32_t id) {
+  if (auto g = groupOf_.find(id); g != groupOf_.end()) {
+    auto members = groups_.find(g->second);
+    if (members != groups_.end()) {
+      std::erase(members->second, id);
+      if (members->second.empty()) groups_.erase(members);
+    }
+    groupOf_.erase(g);
+    ++ignoreEpoch_;
+  }
   auto it = ignoredWith_.find(id);
   if (it == ignoredWith_.end()) return;
   const std::vector<uint32_t> partners = std::move(it->second);
@@ -133,10 +187,45 @@ void World::ForgetIgnores(uint32_t id) {
       if (jt->second.empty()) ignoredWith_.erase(jt);
     }
   }
+  ++ignoreEpoch_;
 }
 
 bool World::Ignored(uint32_t a, uint32_t b) const {
+  if (!groupOf_.empty())
+    if (auto g = groupOf_.find(a); g != groupOf_.end()) {
+      auto h = groupOf_.find(b);
+      if (h != groupOf_.end() && h->second == g->second && a != b) return true;
+    }
   return ignored_.count(PairKey(a, b)) != 0;
+}
+
+size_t World::ignoredPairCount() const {
+  size_t n = ignored_.size();
+  for (const auto& [group, members] : groups_) n += members.size() * (members.size() - 1) / 2;
+  return n;
+}
+
+int World::GroupTag(const btCollisionObject& o) const {
+  if (o.getUserIndex3() == ignoreEpoch_) return o.getUserIndex2();
+  int tag = 0;
+  auto groupOf = [this](uint32_t id) -> int {
+    auto g = groupOf_.find(id);
+    return g == groupOf_.end() ? 0 : static_cast<int>(g->second);
+  };
+  const Side s = SideOf(&o);
+  if (s.trigger) {
+    tag = 0;  // triggers keep to the full rule
+  } else if (s.collider) {
+    tag = groupOf(s.collider->id);
+  } else if (s.body && !s.body->solids.empty()) {
+    tag = groupOf(s.body->solids[0]->id);
+    for (const ColliderRec* c : s.body->solids)
+      if (groupOf(c->id) != tag) tag = 0;
+  }
+  auto& cached = const_cast<btCollisionObject&>(o);
+  cached.setUserIndex2(tag);
+  cached.setUserIndex3(ignoreEpoch_);
+  return tag;
 }
 
 bool World::PairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
