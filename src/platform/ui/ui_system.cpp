@@ -46,6 +46,13 @@ struct VisitState {
   Vec4 clip{-1e9f, -1e9f, 1e9f, 1e9f};
 };
 
+// Layout alone (nothing drawn): groups and masks only matter to what is drawn.
+void Place(SceneObject& o) {
+  if (!o.activeInHierarchy()) return;
+  if (auto* rt = o.GetComponent<RectTransform>()) rt->ApplyToTransform();
+  for (const auto& child : o.children()) Place(*child);
+}
+
 void Visit(SceneObject& o, VisitState st, int canvasOrder, std::vector<VisitedGraphic>* out) {
   if (!o.activeInHierarchy()) return;
   RectTransform* rt = nullptr;
@@ -130,7 +137,7 @@ void UiSystem::CollectGraphics(std::vector<VisitedGraphic>& out) {
 void UiSystem::UpdateLayout() {
   for (Canvas* c : Canvas::RootCanvases()) {
     c->PlaceOnScreen();
-    Visit(*c->gameObject(), VisitState{}, 0, nullptr);
+    Place(*c->gameObject());
   }
 }
 
