@@ -27,7 +27,7 @@ class CenterCharecter : public Component {
   bool TryOpen(Vec2 screen);
 };
 
-// Shows its dance playing on its own animator whenever it is enabled.
+// Shows its dance playing on its own animator whenever it is enabled (the dance cells' figures carry one).
 class DanceButton : public Component {
  public:
   int DanceIndex = 0;

@@ -27,6 +27,7 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/world_label.hpp"
 #include "results/coins_collection_animation.hpp"
+#include "shop/dance_previews.hpp"
 #include "shop/menu_panels.hpp"
 #include "shop/shop_manager.hpp"
 #include "shop/shop_stand.hpp"
@@ -216,17 +217,33 @@ void CharacterCells(ShopManager& shop, SceneObject* content, int first, int last
   }
 }
 
-void DanceCells(ShopManager& shop, SceneObject* content, const Shop& self) {
+// Each dance cell shows its dance played live by a small figure (see DancePreviews) over its name.
+void DanceCells(ShopManager& shop, SceneObject* content, const Shop& self, SceneObject* window) {
   const Vec2 cell{196, 150};
   shop.DanceItemButtons.assign(Dances::kLastDance + 1, nullptr);
+  auto* previews = content->parent()->AddComponent<DancePreviews>();
+  previews->Window = window->GetComponent<ui::RectTransform>();
+  previews->Atlas = DancePreviews::MakeAtlas();
+  previews->Cells.assign(Dances::kLastDance + 1, nullptr);
+  previews->MakeFigure = [](Transform* parent) -> SceneObject* {
+    std::shared_ptr<Template> t = Templates::LoadNow("Player");
+    Ref<Animator> animator;
+    return t ? ShowModel(t, parent->gameObject(), "Dancer", Dances::Controller(), animator) : nullptr;
+  };
+  const float figureHeight = 116;
+  const Vec2 figure{figureHeight * DancePreviews::kSlotPixelsX / DancePreviews::kSlotPixelsY, figureHeight};
   for (int d = Dances::kTutorialReward; d <= Dances::kLastDance; ++d) {
     ui::Image* img = Cell(content, "Dance" + std::to_string(d), CellAt(d - 1, 4, cell), cell, [self, d] {
       if (self) self->DanceItemClicked(d);
     });
     shop.DanceItemButtons[d] = img;
-    Picture(img->gameObject(), "Note", AnchorPreset::Top, {0, -12}, {70, 70}, Icon("music"), kBlue);
-    Text(img->gameObject(), "Name", AnchorPreset::Bottom, {0, 10}, {190, 50}, "DANCE " + std::to_string(d),
-         32, kInk);
+    SceneObject* o = Node(img->gameObject(), "Figure", AnchorPreset::Top, {0, -2}, figure);
+    auto* view = o->AddComponent<ui::RawImage>();
+    view->texture = previews->Atlas;
+    view->uvRect = DancePreviews::SlotUv(d);
+    previews->Cells[d] = view;
+    Text(img->gameObject(), "Name", AnchorPreset::Bottom, {0, 2}, {190, 30}, "DANCE " + std::to_string(d), 26,
+         kInk);
   }
 }
 
@@ -300,7 +317,7 @@ void BuildShopScreen(ShopManager& shop, MainMenuController& mc, SceneObject* can
   SceneObject* page2 = ListPage(strip, 2, static_cast<int>(shop.TrailItems.size()), 2, {400, 180});
   SceneObject* page3 = ListPage(strip, 3, ShopManager::kCharacters - kFirstPageCharacters, 6, {130, 130});
   CharacterCells(shop, page0, 0, kFirstPageCharacters - 1, self);
-  DanceCells(shop, page1, self);
+  DanceCells(shop, page1, self, view);
   TrailCells(shop, page2, self);
   CharacterCells(shop, page3, kFirstPageCharacters, ShopManager::kCharacters - 1, self);
   for (SceneObject* page : {page0, page1, page2, page3}) shop.TabsContents.emplace_back(page->parent());
@@ -452,6 +469,7 @@ void BuildShopAndMenuCharacters(MainMenuController& mc, SceneObject* canvas, Sce
     cam->clearFlags = CameraClearFlags::kSolidColor;
     cam->backgroundColor = kMenuPurple;
     cam->fogDensity = 0;
+    cam->cullingMask &= ~(1u << DancePreviews::kLayer);  // the dance cells' figures are not the menu's
   }
   const Menu menu = &mc;
   SceneObject* shopObject = SceneObject::Create("ShopManager");

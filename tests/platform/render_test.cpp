@@ -14,6 +14,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/quality.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
@@ -239,6 +240,36 @@ TEST_F(RenderTest, AHeadlessRunThatSkipsTheGatherCountsRenderersOnlyUntilTheNext
     EXPECT_TRUE(Renderer::headlessGather());
   }
   EXPECT_TRUE(Renderer::headlessGather());
+}
+
+// A camera drawing into a picture is never the screen's, takes the picture's shape, and sees only the
+// layers of its mask; headless its view is gathered and counted, nothing is drawn.
+TEST_F(RenderTest, ACameraWithATargetIsAViewOfItsOwnLayersBesideTheMainCamera) {
+  Camera* screen = MakeCamera({0, 0, -10}, {0, 0, 0}, "Untagged");
+  Camera* view = MakeCamera({0, 100, -10}, {0, 100, 0}, "MainCamera");
+  view->targetTexture = std::make_shared<RenderTarget>(300, 100);
+  view->cullingMask = 1u << 29;
+  screen->cullingMask = ~(1u << 29);
+  EXPECT_EQ(Camera::main(), screen) << "even against the tag";
+  EXPECT_EQ(view->pixelWidth(), 300);
+  EXPECT_FLOAT_EQ(view->aspect(), 3.0f);
+  EXPECT_EQ(RenderTarget(0, 99999).width(), 1);
+  EXPECT_EQ(RenderTarget(0, 99999).height(), RenderTarget::kMaxSize);
+
+  MakeRenderer(MeshKind::kBox, {0, 0, 0});
+  MakeRenderer(MeshKind::kBox, {0, 100, 0})->gameObject()->SetLayer(29);
+  MakeRenderer(MeshKind::kBox, {0.5f, 0, 0})->gameObject()->SetLayer(29);  // before the screen, not on it
+  Frame();
+  const RenderStats& s = Renderer::LastFrame();
+  EXPECT_FALSE(s.drawn);
+  EXPECT_FALSE(view->targetTexture->drawn());
+  EXPECT_EQ(s.views, 1);
+  EXPECT_EQ(s.instances, 1) << "the screen's own layers only";
+  EXPECT_NE(Renderer::StatsJson().find("\"views\":1"), std::string::npos);
+
+  view->gameObject()->SetActive(false);
+  Frame();
+  EXPECT_EQ(Renderer::LastFrame().views, 0) << "a camera away costs nothing";
 }
 
 TEST_F(RenderTest, UiDrawCallsCountForTheirFrameOnly) {

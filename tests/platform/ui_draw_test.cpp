@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/render/camera.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/draw_list.hpp"
 #include "platform/ui/graphic.hpp"
@@ -85,6 +86,35 @@ TEST_F(UiDrawTest, TwoHundredElementsGoOutInOneBatch) {
   EXPECT_EQ(list.graphics, 200);
   EXPECT_EQ(list.batches.size(), 1u);
   EXPECT_EQ(list.batches[0].indexCount, list.indices.size());
+}
+
+// Pictures of render targets ride in the UI's batch: the first one costs nothing, each change of picture a
+// batch; a batch remembers the picture it reads.
+TEST_F(UiDrawTest, EachFurtherPictureInAFrameStartsABatch) {
+  RenderTarget a(8, 8), b(8, 8);
+  const Vec2 pos[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  VertexStyle sprite, view;
+  view.mode = VertexMode::View;
+  DrawList list;
+  list.Quad(pos, pos, sprite);
+  list.UseView(&a);
+  list.Quad(pos, pos, view);
+  list.Quad(pos, pos, sprite);
+  list.UseView(&a);
+  list.Quad(pos, pos, view);
+  list.UseView(&b);
+  list.Quad(pos, pos, view);
+  list.Finish();
+  ASSERT_EQ(list.batches.size(), 2u);
+  EXPECT_EQ(list.batches[0].view, &a);
+  EXPECT_EQ(list.batches[0].indexCount, 4 * 6u) << "sprites and the first picture together";
+  EXPECT_EQ(list.batches[1].view, &b);
+  EXPECT_EQ(list.vertices[4].params[0], static_cast<uint8_t>(VertexMode::View));
+  list.Clear();
+  list.Quad(pos, pos, sprite);
+  list.Finish();
+  ASSERT_EQ(list.batches.size(), 1u);
+  EXPECT_EQ(list.batches[0].view, nullptr) << "a new frame reads no picture";
 }
 
 struct FillCase {

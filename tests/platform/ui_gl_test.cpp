@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
@@ -144,6 +147,62 @@ TEST_F(UiGlTest, ImagesTextAndMasksLandWhereTheLayoutPutsThem) {
   EXPECT_GT(bright, total / 8);
   EXPECT_LT(bright, total * 3 / 4);
   EXPECT_EQ(UiSystem::drawCallsLastFrame(), 1);
+  EXPECT_EQ(Renderer::LastFrame().drawCallsUi, 1);
+}
+
+// A camera's picture on the UI: what it sees of its own layer, its see-through background showing what is
+// under the image, a part of the picture stretched over a second image, all in the UI's one call; the
+// screen's camera leaves that layer alone.
+TEST_F(UiGlTest, ARawImageShowsWhatItsCameraDrewInTheSameCall) {
+  constexpr int kLayer = 29;
+  SceneObject* eye = SceneObject::Create("Screen");
+  eye->SetTag("MainCamera");
+  auto* screen = eye->AddComponent<Camera>();
+  screen->clearFlags = CameraClearFlags::kSolidColor;
+  screen->backgroundColor = {0.1f, 0.2f, 0.4f, 1};
+  screen->cullingMask = ~(1u << kLayer);
+  SceneObject* viewEye = SceneObject::Create("View");
+  viewEye->transform().SetPosition({0, 50, 0});
+  auto* view = viewEye->AddComponent<Camera>();
+  view->targetTexture = std::make_shared<RenderTarget>(64, 32);
+  view->cullingMask = 1u << kLayer;
+  view->clearFlags = CameraClearFlags::kSolidColor;
+  view->backgroundColor = {0, 0, 0, 0};
+  // Unlit (no light): each box in its own colour. Green in the middle of the view; red where the screen's
+  // camera looks, on the view's layer.
+  auto box = [&](Vec3 at, Color c) {
+    SceneObject* o = SceneObject::Create("Box");
+    o->transform().SetPosition(at);
+    o->transform().SetLocalScale(Vec3(1.5f));
+    o->SetLayer(kLayer);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = MeshKind::kBox;
+    r->color = c;
+  };
+  box({0, 50, 5}, {0, 1, 0, 1});
+  box({0, 0, 5}, {1, 0, 0, 1});
+
+  SceneObject* root = SceneObject::Create("Canvas");
+  root->AddComponent<Canvas>();
+  Transform* t = &root->transform();
+  Box(t, {0, -350}, {200, 100})->gameObject()->AddComponent<Image>()->color = {1, 1, 1, 1};
+  auto* whole = Box(t, {-500, 0}, {400, 200})->gameObject()->AddComponent<RawImage>();
+  whole->texture = view->targetTexture;
+  auto* half = Box(t, {500, 0}, {400, 200})->gameObject()->AddComponent<RawImage>();
+  half->texture = view->targetTexture;
+  half->uvRect = {0.5f, 0, 0.5f, 1};  // the right half of the picture
+
+  app->Step(1 / 60.f);
+  ASSERT_TRUE(Shoot());
+  const int cx = 480, cy = 270;
+  ExpectColor(At(cx, cy), 26, 51, 102, 2, "the screen's camera skips the view's layer");
+  ExpectColor(At(cx - 250, cy), 0, 255, 0, 2, "the middle of the picture");
+  ExpectColor(At(cx - 250 - 90, cy), 26, 51, 102, 2, "its see-through background");
+  ExpectColor(At(cx + 250 - 95, cy), 0, 255, 0, 2, "the right half starts at the picture's middle");
+  ExpectColor(At(cx + 250 + 20, cy), 26, 51, 102, 2, "and goes on past the box");
+  ExpectColor(At(cx, cy - 175), 255, 255, 255, 2, "an image beside the pictures");
+  EXPECT_TRUE(view->targetTexture->drawn());
+  EXPECT_EQ(Renderer::LastFrame().views, 1);
   EXPECT_EQ(Renderer::LastFrame().drawCallsUi, 1);
 }
 

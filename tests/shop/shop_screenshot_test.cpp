@@ -3,8 +3,11 @@
 // WOBBLE_SCREENSHOT_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "menu/menu_screenshot_fixture.hpp"
 
@@ -21,6 +24,7 @@
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "shop/dance_previews.hpp"
 #include "shop/shop_manager.hpp"
 
 namespace wobble {
@@ -116,6 +120,56 @@ TEST_F(ShopScreenshotTest, ADragTurnsTheStand) {
   const float turned =
       glm::degrees(glm::angle(glm::inverse(before) * shop.StandTrans->transform().rotation()));
   EXPECT_GT(turned, 30) << "about 300 degrees a second while held";
+}
+
+// The pixels of a UI rectangle (screen pixels, origin bottom-left) in a picture (rows from the top).
+std::vector<const unsigned char*> PixelsOf(const Picture& p, const ui::Rect& r) {
+  std::vector<const unsigned char*> out;
+  for (int y = static_cast<int>(r.y) + 1; y < static_cast<int>(r.y + r.height) - 1; ++y)
+    for (int x = static_cast<int>(r.x) + 1; x < static_cast<int>(r.x + r.width) - 1; ++x)
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height)
+        out.push_back(&p.rgba[(static_cast<size_t>(p.height - 1 - y) * p.width + x) * 4]);
+  return out;
+}
+
+int Off(const unsigned char* a, const unsigned char* b) {
+  return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+TEST_F(ShopScreenshotTest, TheDanceCellsShowTheirDancesLive) {
+  ShopManager& shop = OpenShop();
+  Pick("CHARACTERS", "Skin4");  // the figures wear it
+  Pick("DANCES", "Dance9");
+  Frames(30);
+  Picture now = Shot("shop-dance-cells.png");
+  const RenderStats& frame = Renderer::LastFrame();
+  EXPECT_LE(frame.drawCallsUi, 5) << "the dance tab with its figures, beside the stand";
+  EXPECT_EQ(frame.views, 1) << "one picture for all the figures";
+  std::printf("shop dance tab frame: %d UI draw calls, %d world draw calls (with the figures' picture)\n",
+              frame.drawCallsUi, frame.drawCallsWorld);
+  Frames(12);
+  Picture later = Shot("shop-dance-cells-later.png");
+  auto* previews = shop.TabsContents[1]->GetComponent<DancePreviews>();
+  ASSERT_TRUE(previews);
+  // The first row of cells is in view: each image holds a figure in several colours over the cell, and
+  // the figure has moved a fifth of a second later.
+  for (int d = 1; d <= 4; ++d) {
+    SCOPED_TRACE("dance " + std::to_string(d));
+    ASSERT_TRUE(previews->Cells[d]);
+    const ui::Rect r = previews->Cells[d]->rectTransform()->worldRect();
+    const auto a = PixelsOf(now, r), b = PixelsOf(later, r);
+    ASSERT_GT(a.size(), 400u);
+    ASSERT_EQ(a.size(), b.size());
+    const unsigned char* corner = a.front();  // the cell's own colour shows round the figure
+    size_t figure = 0, moved = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      figure += Off(a[i], corner) > 40;
+      moved += Off(a[i], b[i]) > 24;
+    }
+    EXPECT_GT(figure, a.size() / 10) << "a figure, not a flat fill";
+    EXPECT_LT(figure, a.size() * 9 / 10);
+    EXPECT_GT(moved, a.size() / 100) << "it dances";
+  }
 }
 
 }  // namespace

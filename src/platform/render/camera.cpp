@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/render_frame.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/render/window.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/transform.hpp"
@@ -31,17 +32,21 @@ float FarOf(const Camera& c) {
 
 Camera* Camera::main() {
   const auto& cameras = RenderRegistry::Cameras();
-  for (Camera* c : cameras)
+  Camera* first = nullptr;
+  for (Camera* c : cameras) {
+    if (c->targetTexture) continue;
     if (c->CompareTag("MainCamera")) return c;
-  return cameras.empty() ? nullptr : cameras.front();
+    if (!first) first = c;
+  }
+  return first;
 }
 
 int Camera::pixelWidth() const {
-  return Screen::width();
+  return targetTexture ? targetTexture->width() : Screen::width();
 }
 
 int Camera::pixelHeight() const {
-  return Screen::height();
+  return targetTexture ? targetTexture->height() : Screen::height();
 }
 
 float Camera::aspect() const {

@@ -5,10 +5,15 @@
 //
 // Screen points are in pixels of the drawn image (Screen::width() x Screen::height()), origin at the
 // bottom-left corner; z of a screen point is the distance in world units in front of the camera.
+#include <cstdint>
+#include <memory>
+
 #include "platform/math/math.hpp"
 #include "platform/scene/component.hpp"
 
 namespace wobble {
+
+class RenderTarget;
 
 struct Ray {
   Vec3 origin{0};
@@ -31,9 +36,14 @@ class Camera : public Component {
   Color skyTopColor{0.24f, 0.55f, 0.95f, 1};
   // Haze towards backgroundColor with distance: 1 - exp(-(d * fogDensity)^2); 0 for none.
   float fogDensity = 0.006f;
+  // The layers (1 << layer) whose renderers, particles and trails it draws.
+  uint32_t cullingMask = 0xFFFFFFFFu;
+  // When set, the camera draws into this picture (without shadows) instead of the screen, and is never the
+  // main camera; its aspect and pixels are the target's. A see-through background colour stays see-through.
+  std::shared_ptr<RenderTarget> targetTexture;
 
-  // The enabled camera tagged "MainCamera", else the first enabled camera; null when there is none. Only
-  // this camera draws.
+  // The enabled camera tagged "MainCamera", else the first enabled camera, of those without a target
+  // texture; null when there is none. Only this camera draws to the screen.
   static Camera* main();
 
   // Of the screen it draws to.

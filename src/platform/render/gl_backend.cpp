@@ -10,6 +10,7 @@
 #include "platform/render/gl_util.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/quality.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/runtime/logger.hpp"
 
 namespace wobble {
@@ -279,6 +280,16 @@ void GlBackend::ReleaseTexture(unsigned name, uint64_t contextId) {
     const GLuint n = name;
     glDeleteTextures(1, &n);
   }
+}
+
+void GlBackend::ReleaseTarget(RenderTarget& target) {
+  RenderTarget::Gl& g = target.gl;
+  if (gCurrent && gCurrent->contextId_ == g.contextId && g.fbo) {
+    glDeleteFramebuffers(1, &g.fbo);
+    glDeleteTextures(1, &g.color);
+    glDeleteRenderbuffers(1, &g.depth);
+  }
+  g = RenderTarget::Gl{};
 }
 
 const char* GlBackend::shaderHeader() const {
@@ -565,21 +576,7 @@ void GlBackend::DrawWorld(const FrameData& f, int width, int height, RenderStats
   stats.drawn = true;
   depthCopied_ = false;
 
-  // Every instance of the frame in one upload: the colour pass's, then the shadow casters'.
-  const size_t bytes = (f.instances.size() + f.casters.size()) * sizeof(InstanceData);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  }
-  if (!f.instances.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(f.instances.size() * sizeof(InstanceData)),
-                    f.instances.data());
-  if (!f.casters.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(f.instances.size() * sizeof(InstanceData)),
-                    static_cast<GLsizeiptr>(f.casters.size() * sizeof(InstanceData)), f.casters.data());
+  UploadInstances(f);
 
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
@@ -593,16 +590,8 @@ void GlBackend::DrawWorld(const FrameData& f, int width, int height, RenderStats
   glClearDepthf(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (f.hasCamera) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The view mirrors z, so outward faces wind clockwise on screen.
-    glFrontFace(GL_CW);
-    DrawMeshes(f, false, stats);
-    if (f.sky) DrawSky(f, stats);
-    DrawMeshes(f, true, stats);
-    DrawParticles(f, stats);
+    DrawScene(f, stats);
+    DrawParticles(f, stats, QualitySettings::softParticles());
     DrawTrails(f, stats);
   }
   // A plain state for the UI: no depth, no culling, no blending; the frame's target bound.
@@ -614,6 +603,90 @@ void GlBackend::DrawWorld(const FrameData& f, int width, int height, RenderStats
   glBindVertexArray(0);
   glUseProgram(0);
   BindTarget();
+}
+
+void GlBackend::UploadInstances(const FrameData& f) {
+  // Every instance of the frame in one upload: the colour pass's, then the shadow casters'.
+  const size_t bytes = (f.instances.size() + f.casters.size()) * sizeof(InstanceData);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  if (!f.instances.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(f.instances.size() * sizeof(InstanceData)),
+                    f.instances.data());
+  if (!f.casters.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(f.instances.size() * sizeof(InstanceData)),
+                    static_cast<GLsizeiptr>(f.casters.size() * sizeof(InstanceData)), f.casters.data());
+}
+
+void GlBackend::DrawScene(const FrameData& f, RenderStats& stats) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The view mirrors z, so outward faces wind clockwise on screen.
+  glFrontFace(GL_CW);
+  DrawMeshes(f, false, stats);
+  if (f.sky) DrawSky(f, stats);
+  DrawMeshes(f, true, stats);
+}
+
+bool GlBackend::MakeViewTarget(RenderTarget& target) {
+  ReleaseTarget(target);
+  RenderTarget::Gl& g = target.gl;
+  const int w = target.width(), h = target.height();
+  glGenFramebuffers(1, &g.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+  glGenTextures(1, &g.color);
+  glBindTexture(GL_TEXTURE_2D, g.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.color, 0);
+  glGenRenderbuffers(1, &g.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+  g.contextId = contextId_;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Logger::Info("renderer: a " + std::to_string(w) + " x " + std::to_string(h) +
+                 " render target could not be made");
+    ReleaseTarget(target);
+    g.contextId = contextId_;  // not tried again in this context
+    return false;
+  }
+  return true;
+}
+
+void GlBackend::DrawView(const FrameData& f, RenderTarget& target, RenderStats& stats) {
+  if (!ok_ || !f.hasCamera) return;
+  RenderTarget::Gl& g = target.gl;
+  if (g.contextId != contextId_ && !MakeViewTarget(target)) return;
+  if (!g.fbo) return;
+  UploadInstances(f);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+  glViewport(0, 0, target.width(), target.height());
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // Premultiplied, as the UI reads it: a see-through background adds nothing under what it is laid on.
+  const Color& bg = f.skyHorizon;
+  glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
+  glClearDepthf(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawScene(f, stats);
+  DrawParticles(f, stats, false);  // soft particles read the screen's depth
+  DrawTrails(f, stats);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  g.drawn = true;
 }
 
 void GlBackend::DrawShadowPass(const FrameData& f, RenderStats& stats) {
@@ -709,9 +782,9 @@ void GlBackend::DrawSky(const FrameData& f, RenderStats& stats) {
   glDepthFunc(GL_LESS);
 }
 
-void GlBackend::DrawParticles(const FrameData& f, RenderStats& stats) {
+void GlBackend::DrawParticles(const FrameData& f, RenderStats& stats, bool softAsked) {
   if (f.particles.empty()) return;
-  const bool soft = QualitySettings::softParticles() && depthCopyFbo_;
+  const bool soft = softAsked && depthCopyFbo_;
   if (soft && !depthCopied_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo_);

@@ -11,6 +11,8 @@
 
 namespace wobble {
 
+class RenderTarget;
+
 class GlBackend {
  public:
   GlBackend(bool gles, uint64_t contextId);
@@ -28,11 +30,16 @@ class GlBackend {
   static GlBackend* Current();
   // Frees a texture made in the given context, if that context is still the current one.
   static void ReleaseTexture(unsigned name, uint64_t contextId);
+  // Frees a render target's GL objects if its context is still the current one, and forgets them.
+  static void ReleaseTarget(RenderTarget& target);
 
   // Fits the targets to width x height and the quality settings, draws the frame and leaves the frame's
   // target bound for the UI.
   void DrawWorld(const FrameData& frame, int width, int height, RenderStats& stats);
   void BindTarget();
+  // Draws a camera's gathered view into its render target (made or fitted here), without shadows; leaves
+  // no target bound. Before DrawWorld, so the frame's UI can read it.
+  void DrawView(const FrameData& frame, RenderTarget& target, RenderStats& stats);
   int targetSamples() const { return samples_; }
   // Resolves the frame into a single-sampled image, reads it (RGBA rows, bottom row first, width x height)
   // when pixels is given, and copies it to the window.
@@ -56,11 +63,15 @@ class GlBackend {
   bool MakeShadowMap(int size);
   void FreeShadowMap();
   void SetInstanceAttributes(size_t byteOffset);
+  void UploadInstances(const FrameData& f);
+  bool MakeViewTarget(RenderTarget& target);
+  // The colour pass of a gathered frame into the bound target (depth, culling, the mirrored winding).
+  void DrawScene(const FrameData& f, RenderStats& stats);
   unsigned TextureFor(Texture* texture);
   void DrawShadowPass(const FrameData& f, RenderStats& stats);
   void DrawMeshes(const FrameData& f, bool transparent, RenderStats& stats);
   void DrawSky(const FrameData& f, RenderStats& stats);
-  void DrawParticles(const FrameData& f, RenderStats& stats);
+  void DrawParticles(const FrameData& f, RenderStats& stats, bool soft);
   void DrawTrails(const FrameData& f, RenderStats& stats);
 
   bool ok_ = false;

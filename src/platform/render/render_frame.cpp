@@ -12,7 +12,9 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/quality.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/runtime/time.hpp"
+#include "platform/scene/scene_object.hpp"
 #include "platform/scene/transform.hpp"
 
 namespace wobble {
@@ -148,8 +150,15 @@ void FitShadow(const Camera& camera, const Vec3& towardLight, float distance, in
   f.shadowDistance = farD;
 }
 
-void CollectParticles(const FrameData& f, RenderStats& stats, std::vector<ParticleInstance>& out) {
+bool Seen(uint32_t mask, const Component& c) {
+  const int layer = c.gameObject() ? c.gameObject()->layer() : 0;
+  return layer < 0 || layer > 31 || (mask >> layer & 1u) != 0;
+}
+
+void CollectParticles(const FrameData& f, uint32_t mask, RenderStats& stats,
+                      std::vector<ParticleInstance>& out) {
   for (const ParticleSystem* ps : RenderRegistry::ParticleSystems()) {
+    if (!Seen(mask, *ps)) continue;
     const float shape = ps->shape == ParticleShape::kSquare ? 1.0f : 0.0f;
     for (const auto& p : ps->particles()) {
       ParticleInstance pi;
@@ -173,11 +182,12 @@ void CollectParticles(const FrameData& f, RenderStats& stats, std::vector<Partic
   stats.particles = static_cast<int>(out.size());
 }
 
-void CollectTrails(const FrameData& f, RenderStats& stats, std::vector<TrailVertex>& out) {
+void CollectTrails(const FrameData& f, uint32_t mask, RenderStats& stats, std::vector<TrailVertex>& out) {
   const float now = Time::time();
   std::vector<Vec3> pts;
   std::vector<float> ages;
   for (const TrailRenderer* trail : RenderRegistry::Trails()) {
+    if (!Seen(mask, *trail)) continue;
     pts.clear();
     ages.clear();
     for (const auto& p : trail->points()) {
@@ -219,9 +229,8 @@ void CollectTrails(const FrameData& f, RenderStats& stats, std::vector<TrailVert
   }
 }
 
-}  // namespace
-
-void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
+void CollectCamera(const Camera* camera, int width, int height, bool withShadows, FrameData& f,
+                   RenderStats& stats) {
   f.instances.clear();
   f.batches.clear();
   f.casters.clear();
@@ -233,7 +242,6 @@ void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
 
   const auto& renderers = RenderRegistry::Renderers();
   stats.renderers = static_cast<int>(renderers.size());
-  Camera* camera = Camera::main();
   f.hasCamera = camera != nullptr && width > 0 && height > 0;
   if (!f.hasCamera) return;
 
@@ -251,6 +259,7 @@ void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
   f.skyHorizon = camera->backgroundColor;
   f.skyTop = f.sky ? camera->skyTopColor : camera->backgroundColor;
   f.fogDensity = std::max(0.0f, camera->fogDensity);
+  const uint32_t mask = camera->cullingMask;
 
   const Light* light = Light::main();
   if (light) {
@@ -260,7 +269,7 @@ void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
     f.lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
     f.ambient = Vec3(light->ambientColor.r, light->ambientColor.g, light->ambientColor.b);
     f.shadowStrength = Math::Clamp01(light->shadowStrength);
-    if (light->shadows && f.shadowStrength > 0 && QualitySettings::shadowDistance() > 0) {
+    if (withShadows && light->shadows && f.shadowStrength > 0 && QualitySettings::shadowDistance() > 0) {
       f.shadows = true;
       FitShadow(*camera, f.towardLight, QualitySettings::shadowDistance(), QualitySettings::shadowMapSize(),
                 f);
@@ -289,6 +298,7 @@ void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
   constexpr float kCoarseBelowPixels = 28;
   const float pixelsPerUnitAtOne = 0.5f * static_cast<float>(height) * f.projection[1][1];
   for (const MeshRenderer* r : renderers) {
+    if (!Seen(mask, *r)) continue;
     const Material& m = r->sharedMaterial();
     if (m.color.a <= 0.001f) continue;
     const Mat4 model = r->transform().renderMatrix();
@@ -322,8 +332,19 @@ void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
   stats.shadowCasters = static_cast<int>(f.casters.size());
   stats.shadowBatches = static_cast<int>(f.casterBatches.size());
 
-  CollectParticles(f, stats, f.particles);
-  CollectTrails(f, stats, f.trailVertices);
+  CollectParticles(f, mask, stats, f.particles);
+  CollectTrails(f, mask, stats, f.trailVertices);
+}
+
+}  // namespace
+
+void CollectFrame(int width, int height, FrameData& f, RenderStats& stats) {
+  CollectCamera(Camera::main(), width, height, true, f, stats);
+}
+
+void CollectView(const Camera& camera, FrameData& f, RenderStats& stats) {
+  const RenderTarget* target = camera.targetTexture.get();
+  CollectCamera(&camera, target ? target->width() : 0, target ? target->height() : 0, false, f, stats);
 }
 
 }  // namespace wobble

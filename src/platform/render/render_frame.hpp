@@ -102,5 +102,7 @@ struct FrameData {
 // Gathers the frame for a target of width x height pixels into frame (its vectors are reused) and fills
 // the counts of stats that do not depend on GL.
 void CollectFrame(int width, int height, FrameData& frame, RenderStats& stats);
+// Gathers what a camera with a target texture sees, for its target's size and without shadows.
+void CollectView(const Camera& camera, FrameData& frame, RenderStats& stats);
 
 }  // namespace wobble

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/render/camera.hpp"
 #include "platform/render/gl_backend.hpp"
 #include "platform/render/quality.hpp"
 #include "platform/render/render_frame.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/render/window.hpp"
 #include "platform/runtime/app.hpp"
 #include "platform/runtime/frame_system.hpp"
@@ -24,6 +26,8 @@ struct State {
   RenderStats current;
   RenderStats last;
   FrameData frame;
+  FrameData viewFrame;
+  std::vector<Camera*> viewCameras;
   Clock::time_point frameStart = Clock::now();
   uint64_t frames = 0;  // presented since the App started
   uint64_t timed = 0;
@@ -77,6 +81,20 @@ class FrameStartSystem : public FrameSystem {
   }
 };
 
+// The cameras with a target texture, before the screen's world so that the UI reads this frame's pictures.
+void DrawViews(GlBackend* backend, State& s) {
+  s.viewCameras.clear();
+  for (Camera* c : RenderRegistry::Cameras())
+    if (c->targetTexture) s.viewCameras.push_back(c);
+  for (Camera* c : s.viewCameras) {
+    RenderStats view;
+    CollectView(*c, s.viewFrame, view);
+    if (backend) backend->DrawView(s.viewFrame, *c->targetTexture, view);
+    s.current.views++;
+    s.current.drawCallsWorld += view.drawCallsWorld;
+  }
+}
+
 class WorldSystem : public FrameSystem {
  public:
   void Draw() override {
@@ -87,9 +105,11 @@ class WorldSystem : public FrameSystem {
       s.current.renderers = static_cast<int>(RenderRegistry::Renderers().size());
       return;
     }
-    CollectFrame(w, h, s.frame, s.current);
     // A phone forbids GL calls in the background.
-    if (window && !App::InBackground()) window->backend().DrawWorld(s.frame, w, h, s.current);
+    const bool draw = window && !App::InBackground();
+    DrawViews(draw ? &window->backend() : nullptr, s);
+    CollectFrame(w, h, s.frame, s.current);
+    if (draw) window->backend().DrawWorld(s.frame, w, h, s.current);
   }
 };
 
@@ -185,9 +205,9 @@ std::string StatsJson() {
   std::snprintf(line, sizeof(line),
                 "{\"draw_calls_world\":%d,\"draw_calls_ui\":%d,\"frame_ms_mean\":%.3f,\"frames_timed\":%llu,"
                 "\"instances\":%d,\"batches\":%d,\"shadow_casters\":%d,\"shadow_map\":%d,\"msaa\":%d,"
-                "\"particles\":%d,\"width\":%d,\"height\":%d,\"drawn\":%s,\"gles\":%s}",
+                "\"particles\":%d,\"views\":%d,\"width\":%d,\"height\":%d,\"drawn\":%s,\"gles\":%s}",
                 r.drawCallsWorld, r.drawCallsUi, FrameMsMean(), static_cast<unsigned long long>(S().timed),
-                r.instances, r.batches, r.shadowCasters, r.shadowMapSize, r.msaaSamples, r.particles,
+                r.instances, r.batches, r.shadowCasters, r.shadowMapSize, r.msaaSamples, r.particles, r.views,
                 Screen::width(), Screen::height(), r.drawn ? "true" : "false",
                 Window::Current() && Window::Current()->isGles() ? "true" : "false");
   return line;

@@ -23,6 +23,7 @@ struct RenderStats {
   int shadowMapSize = 0;
   int msaaSamples = 0;  // samples of the frame's target; 0 headless or without anti-aliasing
   bool drawn = false;   // false headless
+  int views = 0;        // cameras drawn into render targets (their draw calls count as the world's)
 };
 
 namespace Renderer {

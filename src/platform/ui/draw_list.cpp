@@ -16,6 +16,7 @@ void DrawList::Clear() {
   batches.clear();
   graphics = 0;
   batchStart_ = 0;
+  view_ = nullptr;
 }
 
 UiVertex DrawList::Make(Vec2 p, Vec2 uv, const VertexStyle& s) const {
@@ -55,8 +56,14 @@ void DrawList::Fan(const std::vector<Vec2>& pos, const std::vector<Vec2>& uv, co
 
 void DrawList::Finish() {
   const auto count = static_cast<uint32_t>(indices.size()) - batchStart_;
-  if (count > 0) batches.push_back({batchStart_, count});
+  if (count > 0) batches.push_back({batchStart_, count, view_});
   batchStart_ = static_cast<uint32_t>(indices.size());
+  view_ = nullptr;
+}
+
+void DrawList::UseView(const RenderTarget* target) {
+  if (view_ && view_ != target) Finish();
+  view_ = target;
 }
 
 }  // namespace wobble::ui

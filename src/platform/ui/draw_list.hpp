@@ -8,9 +8,14 @@
 #include "platform/math/math.hpp"
 #include "platform/ui/rect_transform.hpp"
 
+namespace wobble {
+class RenderTarget;
+}
+
 namespace wobble::ui {
 
-enum class VertexMode : uint8_t { Sprite = 0, Glyph = 1 };
+// View: the colour of the batch's render target instead of the atlas (premultiplied as sprites are).
+enum class VertexMode : uint8_t { Sprite = 0, Glyph = 1, View = 2 };
 
 struct UiVertex {
   Vec2 position{0};  // screen pixels, origin bottom-left
@@ -24,6 +29,7 @@ struct UiVertex {
 struct DrawBatch {
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
+  const RenderTarget* view = nullptr;  // what its View vertices read
 };
 
 struct VertexStyle {
@@ -48,10 +54,14 @@ class DrawList {
   void Fan(const std::vector<Vec2>& pos, const std::vector<Vec2>& uv, const VertexStyle& style);
   // Closes the open batch; the renderer draws one call per batch.
   void Finish();
+  // The render target the open batch's View vertices read; another one than the batch has closes it first,
+  // so one picture costs nothing and each further picture one call.
+  void UseView(const RenderTarget* target);
 
  private:
   UiVertex Make(Vec2 p, Vec2 uv, const VertexStyle& style) const;
   uint32_t batchStart_ = 0;
+  const RenderTarget* view_ = nullptr;
 };
 
 }  // namespace wobble::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/render_target.hpp"
 #include "platform/scene/fields.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -87,6 +88,20 @@ Rect Image::DrawnRect() const {
     }
   }
   return r;
+}
+
+void RawImage::Populate(DrawContext& ctx) {
+  RectTransform* rt = rectTransform();
+  if (!rt || !texture || !texture->drawn()) return;
+  VertexStyle style;
+  style.color = DrawColor(ctx.alpha);
+  style.clip = ctx.clip;
+  style.mode = VertexMode::View;
+  const Rect r = rt->rect();
+  if (style.color.a <= 0 || r.width <= 0 || r.height <= 0) return;
+  ++ctx.list.graphics;
+  ctx.list.UseView(texture.get());
+  RectQuad(ctx, r, {uvRect.x, uvRect.y}, {uvRect.x + uvRect.z, uvRect.y + uvRect.w}, style);
 }
 
 void Image::Populate(DrawContext& ctx) {
@@ -348,6 +363,7 @@ WOBBLE_REGISTER_COMPONENT(Image, WOBBLE_FIELD(color), WOBBLE_FIELD(raycastTarget
                           WOBBLE_FIELD(fillMethod), WOBBLE_FIELD(fillOrigin), WOBBLE_FIELD(fillAmount),
                           WOBBLE_FIELD(fillClockwise), WOBBLE_FIELD(preserveAspect),
                           WOBBLE_FIELD(pixelsPerUnitMultiplier), WOBBLE_FIELD(sprite));
+WOBBLE_REGISTER_COMPONENT(RawImage, WOBBLE_FIELD(color), WOBBLE_FIELD(raycastTarget), WOBBLE_FIELD(uvRect));
 WOBBLE_REGISTER_COMPONENT(Label, WOBBLE_FIELD(color), WOBBLE_FIELD(raycastTarget), WOBBLE_FIELD(text),
                           WOBBLE_FIELD(fontSize), WOBBLE_FIELD(bold), WOBBLE_FIELD(alignment),
                           WOBBLE_FIELD(wrap), WOBBLE_FIELD(richText), WOBBLE_FIELD(lineSpacing),

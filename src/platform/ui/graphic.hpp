@@ -1,6 +1,8 @@
 #pragma once
-// What a UI element draws: Image (a sprite, plain, nine-sliced or filled) and Label (rich text).
+// What a UI element draws: Image (a sprite, plain, nine-sliced or filled), RawImage (a picture the renderer
+// drew) and Label (rich text).
 // RectMask clips its subtree to its rectangle, for drawing and for pointer hits alike.
+#include <memory>
 #include <string>
 
 #include "platform/math/math.hpp"
@@ -9,6 +11,10 @@
 #include "platform/ui/rich_text.hpp"
 #include "platform/ui/sprites.hpp"
 #include "platform/ui/text_layout.hpp"
+
+namespace wobble {
+class RenderTarget;
+}
 
 namespace wobble::ui {
 
@@ -69,6 +75,20 @@ class Image : public Graphic {
 
   // The drawn area in local space (after preserve-aspect), for tests and layout.
   Rect DrawnRect() const;
+};
+
+// A render target's picture, or the part of it in uvRect (x, y, width, height in 0..1, origin bottom-left),
+// over the rectangle, tinted by the colour. It stays in the UI's batch (a second picture in one frame costs
+// a call). Draws nothing until the target holds a picture of the current context.
+class RawImage : public Graphic {
+ public:
+  RawImage() { raycastTarget = false; }
+  RawImage(const RawImage&) = default;
+
+  std::shared_ptr<RenderTarget> texture;
+  Vec4 uvRect{0, 0, 1, 1};
+
+  void Populate(DrawContext& context) override;
 };
 
 class Label : public Graphic {

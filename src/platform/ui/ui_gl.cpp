@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/render/gl_util.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/ui/ui_atlas.hpp"
 
 namespace wobble::ui::detail {
@@ -35,9 +36,11 @@ void main() {
 }
 )";
 
-// Sprites are premultiplied in the atlas; glyphs are a distance field in alpha, 0.5 on the outline.
+// Sprites are premultiplied in the atlas; glyphs are a distance field in alpha, 0.5 on the outline; views
+// read the batch's render target, premultiplied too.
 constexpr const char* kFragment = R"(
 uniform sampler2D uAtlas;
+uniform sampler2D uView;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vOutline;
@@ -47,8 +50,12 @@ out vec4 fragColor;
 void main() {
   vec2 p = gl_FragCoord.xy;
   if (p.x < vClip.x || p.y < vClip.y || p.x > vClip.z || p.y > vClip.w) discard;
-  vec4 t = texture(uAtlas, vUv);
   vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
+  if (vParams.x > 1.5 / 255.0) {
+    fragColor = texture(uView, vUv) * fill;
+    return;
+  }
+  vec4 t = texture(uAtlas, vUv);
   if (vParams.x < 0.5 / 255.0) {
     fragColor = t * fill;
     return;
@@ -82,6 +89,7 @@ bool Create() {
   gGl.screenUniform = glGetUniformLocation(gGl.program, "uScreen");
   glUseProgram(gGl.program);
   glUniform1i(glGetUniformLocation(gGl.program, "uAtlas"), 0);
+  glUniform1i(glGetUniformLocation(gGl.program, "uView"), 1);
 
   glGenVertexArrays(1, &gGl.vao);
   glGenBuffers(1, &gGl.vbo);
@@ -154,6 +162,10 @@ int SubmitGl(const DrawList& list, const UiSurface& surface) {
   glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
   glActiveTexture(GL_TEXTURE0);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  GLint viewTexture = 0;
+  glActiveTexture(GL_TEXTURE1);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &viewTexture);
+  glActiveTexture(GL_TEXTURE0);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
   glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
   glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
@@ -184,6 +196,11 @@ int SubmitGl(const DrawList& list, const UiSurface& surface) {
                list.indices.data(), GL_STREAM_DRAW);
   int calls = 0;
   for (const DrawBatch& b : list.batches) {
+    if (b.view) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, b.view->textureName());
+      glActiveTexture(GL_TEXTURE0);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)));
     ++calls;
@@ -192,6 +209,9 @@ int SubmitGl(const DrawList& list, const UiSurface& surface) {
   glBindVertexArray(static_cast<GLuint>(vao));
   glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
   glUseProgram(static_cast<GLuint>(program));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(viewTexture));
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
   glActiveTexture(static_cast<GLenum>(activeTexture));
   glBlendFuncSeparate(blendSrcRgb, blendDstRgb, blendSrcA, blendDstA);
