@@ -298,8 +298,8 @@ class World final : public FrameSystem {
   std::unordered_set<uint64_t> ignored_;
   std::unordered_map<std::string, std::optional<HullRec>> hulls_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> ignoredWith_;  // each id's partners in ignored_
-  std::unordered_map<uint32_t, uint32_t> groupOf_;                 // collider id -> its ignore group
-  std::unordered_map<uint32_t, std::vector<uint32_t>> groups_;     // ignore group -> its collider ids
+  std::unordered_map<uint32_t, uint32_t> groupOf_;                   // collider id -> its ignore group
+  std::unordered_map<uint32_t, std::vector<uint32_t>> groups_;       // ignore group -> its collider ids
   uint32_t nextGroup_ = 1;
   int ignoreEpoch_ = 1;
   void DissolveGroup(uint32_t group);  // its pairs become single ignored pairs
