@@ -186,8 +186,18 @@ def hit_parade():
 # ---------------------------------------------------------------- the whirlygig
 
 WG_WIDTH = 22.0
-WG_FINISH = 178.0
-WG_END = 186.0
+WG_FINISH = 222.0
+WG_END = 230.0
+# The windmills of a pair stand this far either side of the middle, their blades' reach overlapping there,
+# and a little apart along the course so that the blades pass each other.
+WG_PAIR = 3.0
+WG_STAGGER = 0.8
+# Stretches of plain floor after the windmills and discs, (from z, to z), where the bots are turned
+# straight up the course again. More of them make the bots faster (and the weak ones less slow).
+WG_STRAIGHTEN = [(38, 42.5), (62, 65.5), (94.5, 100.5), (119, 123), (152, 155.5), (192, 193.5), (210, 220)]
+# A blade flings whoever it catches; a net this high over the side walls keeps them on the course. Its
+# top is out of reach: a body flung onto the edge of a lower one was seen shot up out of the world.
+WG_NET = 40.0
 
 
 def turntable(name, x, z, radius, speed, most, colour, riders=None):
@@ -216,9 +226,26 @@ def windmill(name, x, z, blade, speed, colour):
     ])
 
 
+def side_nets(drawn=6.0):
+    """Invisible walls from the top of the side walls up to the net's height (not on "Ground": neither the
+    bots' wall ray nor the camera heeds them). Only its foot is drawn, as a fence of posts and a rail: posts
+    as high as the net would stripe the course with their shadows."""
+    height = WG_NET - 3
+    nets, posts = [], []
+    for side in (-1, 1):
+        x = side * (WG_WIDTH / 2 + 0.5)
+        nets.append(obj("Net %d" % side, [x, 3 + height / 2, (WG_END - 6) / 2], [1, height, WG_END + 6],
+                        components=[box_collider()]))
+        posts.append(decor("Rail %d" % side, [x, drawn, (WG_END - 6) / 2], [0.3, 0.3, WG_END + 6], "#ffffff"))
+        for i, z in enumerate(range(0, int(WG_END), 12)):
+            posts.append(decor("Post %d %d" % (side, i), [x, (3 + drawn) / 2, z], [0.25, drawn - 3, 0.25], "#ffffff"))
+    return [obj("Nets", children=nets + posts)]
+
+
 def whirlygig():
     children = [spawns(), solid("Floor", [0, -2, (WG_END - 6) / 2], [WG_WIDTH, 4, WG_END + 6], "#e8f7ff", tag="Ground")]
     children += walls(WG_WIDTH, -6, WG_END)
+    children += side_nets()
     children.append(solid("WallBack", [0, 0.5, -6.5], [WG_WIDTH + 2, 5, 1], WALL))
     children.append(solid("WallEnd", [0, 0.5, WG_END + 0.5], [WG_WIDTH + 2, 5, 1], WALL))
     # An arm riding on the big disc: it turns with the disc, a hurdle that moves under your feet.
@@ -226,32 +253,42 @@ def whirlygig():
         knocker("Arm", [0, 0, 0], [15, 0.5, 0.5], "#f25f5c", rotation=[90, 0, 0])])
     things = [
         turntable("Turntable 0", 0, 22, 8.5, 0.6, 1.6, PALETTE[5]),
-        windmill("Windmill 0", -5.5, 35, 10, 120, PALETTE[2]),
-        windmill("Windmill 1", 5.5, 35, 10, -140, PALETTE[3]),
+        windmill("Windmill 0", -WG_PAIR, 35 - WG_STAGGER, 10, 120, PALETTE[2]),
+        windmill("Windmill 1", WG_PAIR, 35 + WG_STAGGER, 10, -140, PALETTE[3]),
         turntable("Turntable 1", -5.5, 48, 5, -0.9, 1.8, PALETTE[0]),
         turntable("Turntable 2", 5.5, 48, 5, 0.9, 1.8, PALETTE[6]),
         windmill("Windmill 2", 0, 60, 12, 100, PALETTE[4]),
         turntable("Turntable 3", 0, 76, 9.5, -0.5, 1.4, PALETTE[1], riders=[arm]),
-        windmill("Windmill 3", -5.5, 92, 10, -150, PALETTE[7]),
-        windmill("Windmill 4", 5.5, 92, 10, 130, PALETTE[2]),
+        windmill("Windmill 3", -WG_PAIR, 92 - WG_STAGGER, 10, -150, PALETTE[7]),
+        windmill("Windmill 4", WG_PAIR, 92 + WG_STAGGER, 10, 130, PALETTE[2]),
         turntable("Turntable 4", -6, 106, 4.5, 1.0, 1.8, PALETTE[3]),
         turntable("Turntable 5", 0, 114, 4.5, -1.0, 1.8, PALETTE[4]),
         turntable("Turntable 6", 6, 106, 4.5, 1.0, 1.8, PALETTE[5]),
         windmill("Windmill 5", 0, 126, 12, -110, PALETTE[0]),
         turntable("Turntable 7", 0, 142, 9.5, 0.6, 1.5, PALETTE[6], riders=[dict(arm, name="Sweep 2")]),
-        windmill("Windmill 6", -5.5, 158, 10, 140, PALETTE[3]),
-        windmill("Windmill 7", 5.5, 158, 10, -120, PALETTE[7]),
+        windmill("Windmill 6", -WG_PAIR, 158 - WG_STAGGER, 10, 140, PALETTE[3]),
+        windmill("Windmill 7", WG_PAIR, 158 + WG_STAGGER, 10, -120, PALETTE[7]),
         windmill("Windmill 8", 0, 168, 12, 90, PALETTE[1]),
+        turntable("Turntable 8", 0, 182, 9.5, -0.6, 1.5, PALETTE[2], riders=[dict(arm, name="Sweep 3")]),
+        windmill("Windmill 9", -WG_PAIR, 196 - WG_STAGGER, 10, -130, PALETTE[5]),
+        windmill("Windmill 10", WG_PAIR, 196 + WG_STAGGER, 10, 150, PALETTE[0]),
+        windmill("Windmill 11", 0, 208, 12, -100, PALETTE[6]),
     ]
     children.append(obj("Whirls", children=things))
     # Plain jump volumes in front of the windmills: bots inside keep hopping (this round's volumes do).
     vols = [volume("Hop %d" % i, [0, 1, z - 2], [WG_WIDTH, 2, 1.2])
-            for i, z in enumerate([35, 60, 92, 126, 158, 168])]
+            for i, z in enumerate([35, 60, 92, 126, 158, 168, 196, 208])]
+    # Steering volumes: a bot that turned aside from a blade heads up the course again here (while short of
+    # the volume's far end) instead of wandering on across to a wall.
+    for i, (z0, z1) in enumerate(WG_STRAIGHTEN):
+        vols.append(target("Ahead %d" % i, [0, 0, z1]))
+        vols.append(volume("Straighten %d" % i, [0, 1, (z0 + z1) / 2], [WG_WIDTH, 2, z1 - z0], IsDirectionalOnly=True,
+                           isStraightForward=True, _target="BotVolumes/Ahead %d" % i, directionIndex=0))
     children.append(obj("BotVolumes", children=vols))
     children += finish(WG_FINISH, WG_WIDTH)
     children.append(death_net())
     cps, paths = checkpoints([[0, 0.5, 4], [0, 0.5, 40], [0, 0.5, 64], [0, 0.5, 88], [0, 0.5, 120],
-                              [0, 0.5, 154]])
+                              [0, 0.5, 154], [0, 0.5, 174], [0, 0.5, 200]])
     children.append(cps)
     return race_level("The_Whirlygig", 12, "Pinwheel Party", 5, "TheWhirlygigLevel", children, paths, WG_END,
                       enemy_speed=12)
