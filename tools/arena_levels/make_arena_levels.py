@@ -344,6 +344,9 @@ DRUM_SLATS = 120
 # Player and bot speeds: slower than the usual 12 and 11, as on the other arenas.
 ROLL_SPEEDS = (8, 4.5)
 DRUM_SLAT_THICK = 0.7
+DRUM_PIECE_SLATS = 6        # slats under one collider piece
+DRUM_PIECE_STRIDE = 4       # slats from one piece to the next: neighbours share two slats
+DRUM_PIECE_DEPTH = 5.0
 DRUMS = 3
 DRUM_SPEED = 0.035          # degrees per frame: about 1.6 units a second at the top
 # The missing slats of each drum: three holes of two slats, a third of a turn apart; each drum's holes sit
@@ -353,14 +356,38 @@ DRUM_HOLES = [{a % DRUM_SLATS for a in (o, o + 1, o + 40, o + 41, o + 80, o + 81
 DRUM_COLORS = [("#ff4fa3", "#ffd23f"), ("#36d6ff", "#ffffff"), ("#5ee68a", "#ff8c42")]
 
 
+def slat_windows(holes):
+    """Windows of DRUM_PIECE_SLATS slats, DRUM_PIECE_STRIDE apart, each within one run between two holes."""
+    windows, runs, run = [], [], []
+    for i in range(DRUM_SLATS):
+        if i in holes:
+            if run:
+                runs.append(run)
+            run = []
+        else:
+            run.append(i)
+    if run:
+        # The first run goes on past slat 0 when slat 0 is no hole.
+        if runs and runs[0][0] == 0:
+            runs[0] = run + runs[0]
+        else:
+            runs.append(run)
+    half = DRUM_PIECE_STRIDE
+    for run in runs:
+        starts = list(range(0, max(1, len(run) - DRUM_PIECE_SLATS + 1), half))
+        if starts[-1] + DRUM_PIECE_SLATS < len(run):
+            starts.append(len(run) - DRUM_PIECE_SLATS)
+        windows += [run[s:s + DRUM_PIECE_SLATS] for s in starts]
+    return windows
+
+
 def drum(k, zc):
     # Turned (90, 0, 0), the drum's local y runs along the course and its local z points down; its pieces
-    # are children round local y, and the drum turns them with RollOutRotate. Each run of slats between
-    # two holes is one smooth convex piece to stand on (the slats only draw it), so that rays along the
-    # face meet no seams.
+    # are children round local y, and the drum turns them with RollOutRotate. The slats only draw it; the
+    # pieces below are what is stood on.
     width = 2 * math.pi * (DRUM_RADIUS - DRUM_SLAT_THICK / 2) / DRUM_SLATS + 0.05
     step = 2 * math.pi / DRUM_SLATS
-    looks, pieces = [], []
+    looks = []
     for i in range(DRUM_SLATS):
         if i in DRUM_HOLES[k]:
             continue
@@ -370,20 +397,23 @@ def drum(k, zc):
                          [width, DRUM_LENGTH - 0.1, DRUM_SLAT_THICK], color=DRUM_COLORS[k][i % 2], collider=False))
         # Turned about local y so that its thin side faces out from the axis.
         looks[-1]["rotation"] = [0, round(90 - math.degrees(a), 3), 0]
-    start = next(i for i in range(DRUM_SLATS) if i in DRUM_HOLES[k] and (i + 1) % DRUM_SLATS not in DRUM_HOLES[k])
-    run = []
-    for n in range(1, DRUM_SLATS + 1):
-        i = (start + n) % DRUM_SLATS
-        if i not in DRUM_HOLES[k]:
-            run.append(i)
-        if (i in DRUM_HOLES[k] or n == DRUM_SLATS) and run:
-            a0, a1 = step * run[0], step * (run[-1] + 1)
-            arc = [(DRUM_RADIUS * math.cos(a0 + (a1 - a0) * t / 12), DRUM_RADIUS * math.sin(a0 + (a1 - a0) * t / 12))
-                   for t in range(13)]
-            verts = [r4([x, y, z]) for x, z in arc for y in (-DRUM_LENGTH / 2 + 0.05, DRUM_LENGTH / 2 - 0.05)]
-            pieces.append({"name": "Piece %d" % len(pieces), "tag": "Ground", "layer": "Ground",
-                           "components": [{"type": "MeshCollider", "fields": {"convex": True, "vertices": verts}}]})
-            run = []
+    # The face to stand on is made of pieces a few slats wide: a character part meets only the pieces under
+    # it, where a hull over a whole run between two holes held every part near the drum in the narrow phase
+    # with a big hull. Their outer vertices sit on the slats' corners, so overlapping pieces make one face
+    # with no step. The round's characters collide discretely, and a flailing limb goes up to two units into
+    # the face in a step; it is pushed back out the nearest way. So each piece reaches well below that, and
+    # neighbours overlap by more than twice that: a part near the edge of one is deep inside the other,
+    # which pushes it up, where pieces meeting edge to edge pushed it sideways into each other and let it
+    # through.
+    pieces = []
+    for window in slat_windows(DRUM_HOLES[k]):
+        corners = [step * i for i in window] + [step * (window[-1] + 1)]
+        outline = [(DRUM_RADIUS * math.cos(a), DRUM_RADIUS * math.sin(a)) for a in corners]
+        outline += [((DRUM_RADIUS - DRUM_PIECE_DEPTH) * math.cos(a), (DRUM_RADIUS - DRUM_PIECE_DEPTH) * math.sin(a))
+                    for a in (corners[0], corners[-1])]
+        verts = [r4([x, y, z]) for x, z in outline for y in (-DRUM_LENGTH / 2 + 0.05, DRUM_LENGTH / 2 - 0.05)]
+        pieces.append({"name": "Piece %d" % len(pieces), "tag": "Ground", "layer": "Ground",
+                       "components": [{"type": "MeshCollider", "fields": {"convex": True, "vertices": verts}}]})
     # Who drops through a hole lands on this inside the drum and is out.
     inner = box("DeathCollider", [0, 0, 0], [2 * DRUM_RADIUS - 6, 1.5, DRUM_LENGTH - 0.4], tag="DeathCollider")
     return {
