@@ -134,6 +134,36 @@ def print_matches(results, levels):
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
 
 
+def print_falls(results, levels):
+    """Falls off the course of the race levels that respawn, the difficulties side by side: per run, the
+    bots' falls, how many bots fell at all and the median of their first falls, and the player's falls."""
+    rows = []
+    for level in levels:
+        runs = {d: [r for r in results if r["level"] == level and r["difficulty"] == d and "bot_falls" in r]
+                for d in DIFFICULTIES}
+        if not any(r["bot_falls"] or r["player_falls"] for d in DIFFICULTIES for r in runs[d]):
+            continue
+        row = [level]
+        for d in DIFFICULTIES:
+            firsts = [t for r in runs[d] for t in r["bot_first_fall_seconds"]]
+            n = max(len(runs[d]), 1)
+            row += ["%.1f" % (sum(r["bot_falls"] for r in runs[d]) / n),
+                    "%.1f" % (len(firsts) / n),
+                    "%.1f" % statistics.median(firsts) if firsts else "-",
+                    "%.1f" % (sum(r["player_falls"] for r in runs[d]) / n)]
+        rows.append(row)
+    if not rows:
+        return
+    head = ["falls"]
+    for d in DIFFICULTIES:
+        head += ["bot falls at %d" % d, "bots fell", "1st fall s med", "player falls"]
+    print()
+    widths = [max(len(h), *(len(r[i]) for r in rows)) for i, h in enumerate(head)]
+    print("  ".join(h.ljust(w) for h, w in zip(head, widths)))
+    for r in rows:
+        print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--wobble", default=os.path.join(ROOT, "build", "wobble"))
@@ -188,6 +218,7 @@ def main():
     for r in rows:
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)))
     print_matches(results, levels)
+    print_falls(results, levels)
     errors = [r for r in results if "error" in r]
     for r in errors:
         print("error: %s seed %d difficulty %d: %s" % (r["level"], r["seed"], r["difficulty"], r["error"]))

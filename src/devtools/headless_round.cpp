@@ -77,6 +77,11 @@ std::string RoundReport::Json() const {
   nlohmann::json crossings = nlohmann::json::array();
   for (float s : botQualifySeconds) crossings.push_back(Rounded(s));
   j["bot_qualify_seconds"] = crossings;
+  j["bot_falls"] = botFalls;
+  j["player_falls"] = playerFalls;
+  nlohmann::json firstFalls = nlohmann::json::array();
+  for (float s : botFirstFallSeconds) firstFalls.push_back(Rounded(s));
+  j["bot_first_fall_seconds"] = firstFalls;
   j["realtime_factor"] = Rounded(realtimeFactor);
   j["result_scene"] = resultScene;
   j["coins"] = coins;
@@ -214,6 +219,7 @@ bool HeadlessRound::StepRound() {
     if (playStart_ >= 0) WatchCrossings(*gc, now);
     if (playStart_ >= 0 && !ended_) WatchAirborne(*gc, kFrame);
     if (playStart_ >= 0 && !ended_) WatchBalls(now);
+    if (playStart_ >= 0 && !ended_) WatchFalls(*gc, now);
     if (ended_) {
       if (now - endTime_ >= options_.settleSeconds) finished_ = true;
     } else if (playStart_ >= 0) {
@@ -286,6 +292,27 @@ void WatchAirborne(GameController& gc, float dt, std::vector<float>& airborne_, 
   }
 }
 
+void HeadlessRound::WatchFalls(GameController& gc, double now) {
+  // Farther than any body moves in one frame: only a respawn carries it so far.
+  constexpr float kRespawnJump = 4;
+  lastComp_.resize(gc.AllPlayers.size(), Vec3(NAN));
+  firstFall_.resize(gc.AllPlayers.size(), -1);
+  for (size_t i = 0; i < gc.AllPlayers.size(); ++i) {
+    VelkController* v = gc.AllPlayers[i].get();
+    if (!v || !v->COMP || v->_IsQualified || !v->gameObject()->activeInHierarchy()) continue;
+    const Vec3 at = v->COMP->position();
+    const Vec3 before = lastComp_[i];
+    lastComp_[i] = at;
+    if (!Math::IsFinite(before) || Math::Magnitude(at - before) < kRespawnJump) continue;
+    if (v == gc._Player.get()) {
+      ++playerFalls_;
+      continue;
+    }
+    ++botFalls_;
+    if (firstFall_[i] < 0) firstFall_[i] = static_cast<float>(now - playStart_);
+  }
+}
+
 void HeadlessRound::WatchBalls(double now) {
   const FootBallLevel* match = FootBallLevel::Instance();
   if (!match) return;
@@ -351,6 +378,11 @@ RoundReport HeadlessRound::RoundPart() const {
   GameController* gc = GameController::Instance();
   r.endedByRule = ended_;
   r.botQualifySeconds = qualifyTimes_;
+  r.botFalls = botFalls_;
+  r.playerFalls = playerFalls_;
+  for (float s : firstFall_)
+    if (s >= 0) r.botFirstFallSeconds.push_back(s);
+  std::sort(r.botFirstFallSeconds.begin(), r.botFirstFallSeconds.end());
   if (ended_)
     r.gameSeconds = static_cast<float>(endTime_ - playStart_);
   else if (playStart_ >= 0)

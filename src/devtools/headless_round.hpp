@@ -30,6 +30,11 @@ struct RoundReport {
   std::vector<float>
       botQualifySeconds;     // seconds of play at which each bot that qualified crossed, earliest first
   float realtimeFactor = 0;  // game time over wall time of the whole run
+  // Respawns at a checkpoint after a fall off the course (seen as a jump of the COMP within one frame):
+  // of the bots together, of the player, and the seconds of play of each bot's first one.
+  int botFalls = 0;
+  int playerFalls = 0;
+  std::vector<float> botFirstFallSeconds;
   // Through the results scene: whether it was shown, the stored totals afterwards and this visit's pay.
   bool resultScene = false;
   int coins = 0, xp = 0, crowns = 0;
@@ -114,6 +119,8 @@ class HeadlessRound {
   void WatchBalls(double now);
   // Notes the play time at which each bot qualified.
   void WatchCrossings(class GameController& gc, double now);
+  // Counts the respawns after falls, and when each bot first fell.
+  void WatchFalls(class GameController& gc, double now);
   // The round's part: false once the round is over (ended and settled, or given up on).
   bool StepRound();
   // After the round: the end screen's Continue, then the results, up to the next scene.
@@ -142,6 +149,9 @@ class HeadlessRound {
   std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
   std::vector<bool> qualified_;  // per roster character, whether its crossing is in qualifyTimes_
   std::vector<float> qualifyTimes_;
+  std::vector<Vec3> lastComp_;    // per roster character, its COMP in the frame before
+  std::vector<float> firstFall_;  // per roster character, seconds of play at its first fall; -1 none yet
+  int botFalls_ = 0, playerFalls_ = 0;
   float matchSeconds_ = 0;         // the match's clock at the start of play; 0 in a race
   std::vector<Vec3> ballMarks_;    // per ball, where it was when it last moved
   std::vector<double> ballMoved_;  // per ball, the game time of that
