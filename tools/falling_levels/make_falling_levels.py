@@ -246,7 +246,7 @@ MOUNTAIN_ANGLE = 11.0
 MOUNTAIN_LENGTH = 200.0
 MOUNTAIN_STRAIGHT = 16.0  # the last stretch, after which bots head straight for the line
 MOUNTAIN_START = -4.0
-MOUNTAIN_SPEEDS = (11, 11.5)
+MOUNTAIN_SPEEDS = (11, 11.8)
 # Boulders on the slope (x, distance up the slope, radius): they split the way up into lanes.
 BOULDERS = [(-9, 30, 2.2), (2, 36, 2.6), (11, 46, 2.0), (-4, 58, 2.4), (7, 70, 2.8), (-11, 78, 2.0),
             (0, 88, 2.4), (10, 98, 2.2), (-7, 104, 2.6), (4, 116, 2.4), (-10, 126, 2.2), (11, 134, 2.6),
