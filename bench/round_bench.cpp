@@ -15,6 +15,9 @@
 //                                        instructions of the twenty-character frames; over fixed_steps
 //   valgrind --tool=callgrind --toggle-collect='*LoadingFrame*' round_bench --levels Hexa-Level
 //                                        instructions of the frames up to the level's arrival
+//   valgrind --tool=callgrind --toggle-collect='*YardstickStep*' round_bench --levels Gate_Crash
+//                                        instructions of the yardstick's steps (1500 before the rounds, 500
+//                                        beside each)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,11 +92,16 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// One step of the yardstick, out of line so that callgrind can count its steps alone.
+[[gnu::noipa]] double YardstickStep(bench::CrowdSteps& crowd) {
+  return crowd.TimedStep(true);
+}
+
 // Step times of the yardstick over the given number of steps.
 std::vector<double> YardstickSteps(int steps) {
   bench::CrowdSteps crowd;
   std::vector<double> times;
-  for (int i = 0; i < steps; ++i) times.push_back(crowd.TimedStep(true));
+  for (int i = 0; i < steps; ++i) times.push_back(YardstickStep(crowd));
   return times;
 }
 
