@@ -258,15 +258,17 @@ void World::PrepareStep() {
         c.body->rb->setRestitution(material.bounciness);
       }
     }
-    const ShapeKey key = KeyOf(col);
+    // The scale can only have changed with the pose version.
+    const uint64_t version = col.gameObject()->transform().poseVersion();
+    const ShapeKey key = version == c.keyVersion ? KeyOf(col, &c.key.scale) : KeyOf(col);
     if (!(key == c.key)) {
       Detach(c);
       c.pending = true;
       dirty_ = true;
       continue;
     }
+    c.keyVersion = version;
     if (!c.body && c.object) {
-      const uint64_t version = col.gameObject()->transform().poseVersion();
       if (version != c.poseVersion) {
         c.poseVersion = version;
         auto& rb = static_cast<btRigidBody&>(*c.object);

@@ -104,6 +104,7 @@ struct ColliderRec {
   BodyRec* body = nullptr;  // the body it moves with (a solid part of it, or a trigger following it)
   int child = -1;           // index among the body's solids
   ShapeKey key;
+  uint64_t keyVersion = ~uint64_t{0};  // the object's pose version when key was last found to hold
   MaterialKey material;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;

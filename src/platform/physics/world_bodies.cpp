@@ -150,6 +150,7 @@ void World::Flush() {
 void World::BuildShape(ColliderRec& c) {
   Collider& col = *c.collider;
   c.key = KeyOf(col);
+  c.keyVersion = col.gameObject()->transform().poseVersion();
   c.shape.reset();
   c.mesh.reset();
   c.planes.clear();

@@ -27,11 +27,12 @@ void EraseRec(std::vector<std::unique_ptr<T>>& list, T* rec) {
   list.pop_back();
 }
 
-inline ShapeKey KeyOf(const Collider& c) {
+// knownScale: the object's scale when its pose version shows it cannot have changed.
+inline ShapeKey KeyOf(const Collider& c, const Vec3* knownScale = nullptr) {
   ShapeKey k;
   k.kind = c.kind();
   k.center = c.center;
-  k.scale = glm::abs(c.gameObject()->transform().lossyScale());
+  k.scale = knownScale ? *knownScale : glm::abs(c.gameObject()->transform().lossyScale());
   switch (c.kind()) {
     case ColliderKind::Box:
       k.size = static_cast<const BoxCollider&>(c).size;
