@@ -257,9 +257,7 @@ bool HeadlessRound::LevelOnItsWay() const {
 }
 
 void HeadlessRound::WatchAirborne(GameController& gc, float dt) {
-  constexpr int kEvery = 5;
-  if (++airborneFrame_ % kEvery != 0) return;
-  wobble::WatchAirborne(gc, dt * kEvery, airborne_, stuck_, "headless round");
+  wobble::WatchAirborne(gc, dt, airborne_, stuck_, "headless round");
 }
 
 void WatchAirborne(GameController& gc, float dt, std::vector<float>& airborne_, std::vector<bool>& stuck_,

@@ -147,7 +147,6 @@ class HeadlessRound {
   double wallStart_ = 0, wallLoaded_ = 0, wallNow_ = 0;
   std::vector<float> airborne_;  // per roster character, seconds clear of any floor in a row
   std::vector<bool> stuck_;      // per roster character, whether that ever went past the limit
-  int airborneFrame_ = 0;        // the watch looks every few frames: seconds of hanging are what it counts
   std::vector<bool> qualified_;  // per roster character, whether its crossing is in qualifyTimes_
   std::vector<float> qualifyTimes_;
   std::vector<Vec3> lastComp_;    // per roster character, its COMP in the frame before
