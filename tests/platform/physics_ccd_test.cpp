@@ -96,7 +96,7 @@ std::vector<Drop> Drops() {
   return drops;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, ContinuousDropTest, ::testing::ValuesIn(Drops()), Name);
+INSTANTIATE_TEST_SUITE_P(BodyParts, ContinuousDropTest, ::testing::ValuesIn(Drops()), Name);
 
 // The fixture can fail: without continuous detection the same throw goes through the tile.
 TEST_F(PhysicsTest, ADiscretePartThrownAsFastPassesThroughTheTile) {
