@@ -7,6 +7,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_shaders.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/quality.hpp"
@@ -15,6 +16,8 @@
 
 namespace wobble {
 namespace {
+
+using namespace gl_shaders;
 
 GlBackend* gCurrent = nullptr;
 
@@ -52,219 +55,6 @@ constexpr const char* kUniformNames[kUniformCount] = {
 // Attribute slots shared by the mesh programs.
 constexpr unsigned kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColor = 7, kParams = 8;
 
-const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iParams;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadow;
-out float vReceive;
-void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
-  // Normals by the inverse transpose of rotation x scale: divide by the squared axis scales.
-  vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  vec3 n = normalize(mat3(model) * (aNormal / max(scale2, vec3(1e-8))));
-  vNormal = n;
-  vWorld = world.xyz;
-  vUv = aUv;
-  vColor = iColor;
-  vReceive = iParams.x;
-  vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
-in float vReceive;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uTowardLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform vec3 uSkyColor;
-uniform float uShadowStrength;
-uniform vec4 uShadowParams;  // texel offset in map units, fade start, fade end, on
-uniform float uLit;
-uniform float uFog;  // density
-layout(location = 0) out vec4 fragColor;
-
-float ShadowAt(float distance) {
-  if (uShadowParams.w < 0.5 || vReceive < 0.5) return 1.0;
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four filtered taps: each already blends 2 x 2 texels, together a soft edge about three texels wide.
-  float o = uShadowParams.x;
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z)) +
-            texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z));
-  s *= 0.25;
-  float fade = clamp((distance - uShadowParams.y) / max(uShadowParams.z - uShadowParams.y, 1e-3), 0.0, 1.0);
-  return mix(s, 1.0, fade);
-}
-
-void main() {
-  vec4 albedo = texture(uTexture, vUv) * vColor;
-  if (uLit < 0.5) {
-    fragColor = albedo;
-    return;
-  }
-  vec3 n = normalize(vNormal);
-  vec3 toEye = uCameraPos - vWorld;
-  float distance = length(toEye);
-  vec3 v = toEye / max(distance, 1e-5);
-  float ndl = dot(n, uTowardLight);
-  // Wrapped diffuse: the light reaches a little past the terminator, for a soft cartoon falloff.
-  float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
-  float shadow = diffuse > 0.0 ? ShadowAt(distance) : 1.0;  // no taps where the light cannot reach
-  float direct = diffuse * mix(1.0, shadow, uShadowStrength);
-  vec3 ambient = uAmbient * (0.82 + 0.18 * n.y);
-  vec3 h = normalize(uTowardLight + v);
-  float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.28 * shadow * step(0.0, ndl);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22 * (0.6 + 0.4 * n.y);
-  vec3 c = albedo.rgb * (ambient + uLightColor * direct) + uLightColor * specular + uSkyColor * rim;
-  // Roll off above 1 instead of clipping, so bright colours keep their hue.
-  vec3 over = max(c - 0.8, 0.0);
-  c = min(c, 0.8) + over / (1.0 + over * 2.5);
-  float fd = distance * uFog;
-  c = mix(c, uSkyColor, 1.0 - exp(-fd * fd));
-  fragColor = vec4(c, albedo.a);
-}
-)";
-
-const char* kShadowVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-uniform mat4 uLightViewProj;
-void main() {
-  gl_Position = uLightViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
-}
-)";
-
-const char* kShadowFragment = R"(
-void main() {}
-)";
-
-const char* kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-out vec3 vDirection;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
-  vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec3 vDirection;
-uniform vec3 uHorizon;
-uniform vec3 uTop;
-uniform vec3 uTowardLight;
-uniform vec3 uLightColor;
-layout(location = 0) out vec4 fragColor;
-void main() {
-  vec3 d = normalize(vDirection);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uHorizon * 0.88, clamp(-d.y * 3.0, 0.0, 1.0));
-  float sun = max(dot(d, uTowardLight), 0.0);
-  c += uLightColor * (pow(sun, 300.0) * 0.6 + pow(sun, 12.0) * 0.12);
-  fragColor = vec4(min(c, vec3(1.0)), 1.0);
-}
-)";
-
-const char* kParticleVertex = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iPositionSize;
-layout(location = 2) in vec4 iColor;
-layout(location = 3) in vec4 iMisc;
-uniform mat4 uView;
-uniform mat4 uProj;
-out vec2 vCorner;
-out vec4 vColor;
-out float vShape;
-out float vDepth;
-void main() {
-  float c = cos(iMisc.x), s = sin(iMisc.x);
-  vec2 corner = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y);
-  vec4 eye = uView * vec4(iPositionSize.xyz, 1.0);
-  eye.xy += corner * iPositionSize.w * 0.5;
-  vCorner = aCorner;
-  vColor = iColor;
-  vShape = iMisc.y;
-  vDepth = -eye.z;
-  gl_Position = uProj * eye;
-}
-)";
-
-const char* kParticleFragment = R"(
-in vec2 vCorner;
-in vec4 vColor;
-in float vShape;
-in float vDepth;
-uniform sampler2D uDepth;
-uniform vec4 uSoft;  // on, near, far, fade distance
-uniform vec2 uTargetSize;
-layout(location = 0) out vec4 fragColor;
-void main() {
-  float a = vColor.a;
-  vec3 c = vColor.rgb;
-  if (vShape < 0.5) {
-    float r = length(vCorner);
-    if (r > 1.0) discard;
-    a *= 1.0 - smoothstep(0.3, 1.0, r);
-    c *= 1.0 - 0.15 * r;
-  } else {
-    c *= 0.8 + 0.2 * (vCorner.x * 0.5 + 0.5);  // a flat scrap catching the light along one edge
-  }
-  if (uSoft.x > 0.5) {
-    float z = texture(uDepth, gl_FragCoord.xy / uTargetSize).r * 2.0 - 1.0;
-    float sceneDepth = 2.0 * uSoft.y * uSoft.z / (uSoft.z + uSoft.y - z * (uSoft.z - uSoft.y));
-    a *= clamp((sceneDepth - vDepth) / uSoft.w, 0.0, 1.0);
-  }
-  fragColor = vec4(c, a);
-}
-)";
-
-const char* kTrailVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = uViewProj * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kTrailFragment = R"(
-in vec4 vColor;
-layout(location = 0) out vec4 fragColor;
-void main() {
-  fragColor = vColor;
-}
-)";
-
 void Vec3Uniform(int location, const Vec3& v) {
   glUniform3f(location, v.x, v.y, v.z);
 }
@@ -280,16 +70,6 @@ void GlBackend::ReleaseTexture(unsigned name, uint64_t contextId) {
     const GLuint n = name;
     glDeleteTextures(1, &n);
   }
-}
-
-void GlBackend::ReleaseTarget(RenderTarget& target) {
-  RenderTarget::Gl& g = target.gl;
-  if (gCurrent && gCurrent->contextId_ == g.contextId && g.fbo) {
-    glDeleteFramebuffers(1, &g.fbo);
-    glDeleteTextures(1, &g.color);
-    glDeleteRenderbuffers(1, &g.depth);
-  }
-  g = RenderTarget::Gl{};
 }
 
 const char* GlBackend::shaderHeader() const {
@@ -428,111 +208,6 @@ void GlBackend::SetInstanceAttributes(size_t byteOffset) {
                         reinterpret_cast<void*>(byteOffset + offsetof(InstanceData, params)));
 }
 
-void GlBackend::FreeTargets() {
-  const GLuint fbos[] = {sceneFbo_, resolveFbo_, depthCopyFbo_};
-  glDeleteFramebuffers(3, fbos);
-  const GLuint rbs[] = {sceneColor_, sceneDepth_, resolveColor_};
-  glDeleteRenderbuffers(3, rbs);
-  glDeleteTextures(1, &depthCopyTexture_);
-  sceneFbo_ = resolveFbo_ = depthCopyFbo_ = sceneColor_ = sceneDepth_ = resolveColor_ = depthCopyTexture_ = 0;
-  width_ = height_ = 0;
-  samples_ = askedSamples_ = -1;
-}
-
-bool GlBackend::MakeTargets(int width, int height, int samples) {
-  FreeTargets();
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const int asked = std::min(samples, static_cast<int>(maxSamples));
-
-  glGenFramebuffers(1, &sceneFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glGenRenderbuffers(1, &sceneColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, asked, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-  glGenRenderbuffers(1, &sceneDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, asked, GL_DEPTH_COMPONENT24, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  GLint got = 0;
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
-
-  if (got > 0) {
-    glGenFramebuffers(1, &resolveFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glGenRenderbuffers(1, &resolveColor_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-
-  glGenFramebuffers(1, &depthCopyFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo_);
-  glGenTextures(1, &depthCopyTexture_);
-  glBindTexture(GL_TEXTURE_2D, depthCopyTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthCopyTexture_, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-
-  if (!complete) {
-    Logger::Info("renderer: a " + std::to_string(width) + " x " + std::to_string(height) + " target with " +
-                 std::to_string(asked) + " samples could not be made");
-    FreeTargets();
-    return false;
-  }
-  width_ = width;
-  height_ = height;
-  samples_ = got;
-  askedSamples_ = samples;
-  return true;
-}
-
-void GlBackend::FreeShadowMap() {
-  glDeleteFramebuffers(1, &shadowFbo_);
-  glDeleteTextures(1, &shadowTexture_);
-  shadowFbo_ = shadowTexture_ = 0;
-  shadowSize_ = 0;
-}
-
-bool GlBackend::MakeShadowMap(int size) {
-  FreeShadowMap();
-  glGenTextures(1, &shadowTexture_);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Logger::Info("renderer: a " + std::to_string(size) + " shadow map could not be made");
-    FreeShadowMap();
-    return false;
-  }
-  shadowSize_ = size;
-  return true;
-}
-
 unsigned GlBackend::TextureFor(Texture* texture) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) return whiteTexture_;
   if (texture->glName && texture->glContextId == contextId_) return texture->glName;
@@ -549,12 +224,6 @@ unsigned GlBackend::TextureFor(Texture* texture) {
   texture->glName = name;
   texture->glContextId = contextId_;
   return name;
-}
-
-void GlBackend::BindTarget() {
-  if (!sceneFbo_) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glViewport(0, 0, width_, height_);
 }
 
 void GlBackend::DrawWorld(const FrameData& f, int width, int height, RenderStats& stats) {
@@ -629,35 +298,6 @@ void GlBackend::DrawScene(const FrameData& f, RenderStats& stats) {
   DrawMeshes(f, false, stats);
   if (f.sky) DrawSky(f, stats);
   DrawMeshes(f, true, stats);
-}
-
-bool GlBackend::MakeViewTarget(RenderTarget& target) {
-  ReleaseTarget(target);
-  RenderTarget::Gl& g = target.gl;
-  const int w = target.width(), h = target.height();
-  glGenFramebuffers(1, &g.fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-  glGenTextures(1, &g.color);
-  glBindTexture(GL_TEXTURE_2D, g.color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.color, 0);
-  glGenRenderbuffers(1, &g.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
-  g.contextId = contextId_;
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Logger::Info("renderer: a " + std::to_string(w) + " x " + std::to_string(h) +
-                 " render target could not be made");
-    ReleaseTarget(target);
-    g.contextId = contextId_;  // not tried again in this context
-    return false;
-  }
-  return true;
 }
 
 void GlBackend::DrawView(const FrameData& f, RenderTarget& target, RenderStats& stats) {
