@@ -348,13 +348,14 @@ TEST_F(PhysicsTest, CollidersIgnoredAsAGroupPassThroughEachOtherUntilAPairIsPart
 
 TEST_F(PhysicsTest, AColliderAddedToAGroupedBodyStillTouchesTheGroup) {
   Ground();
-  SceneObject* a = Box("a", Vec3(0, 3, 0), Vec3(1), 1);
+  SceneObject* a = Box("a", Vec3(3, 0.5f, 0), Vec3(1), 1);
   SceneObject* b = Box("b", Vec3(0, 0.5f, 0), Vec3(1), 1);
   Physics::IgnoreCollisionsAmong({a->GetComponent<Collider>(), b->GetComponent<Collider>()});
-  Steps(2);  // the broadphase has met both grouped bodies
+  Steps(5);  // both rest on the ground: the broadphase has tagged them
   SceneObject* extra = SceneObject::Create("extra");
   extra->transform().SetParent(&a->transform(), false);
   extra->AddComponent<BoxCollider>()->size = Vec3(1);
+  a->transform().SetPosition(Vec3(0, 3, 0));
   Steps(100);
   EXPECT_NEAR(a->transform().position().y, 1.5f, 0.1f) << "the added part is not in the group";
 }
