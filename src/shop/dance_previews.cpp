@@ -58,7 +58,8 @@ void DancePreviews::LateUpdate() {
   const bool inView = PageInView();
   if (inView && !Stage) Build();
   if (Stage && Stage->activeSelf() != inView) Stage->SetActive(inView);
-  if (inView && Pref::SelectedSkin.Get() != ShownSkin) Wear(Pref::SelectedSkin.Get());
+  if (!inView) return;
+  if (const int skin = Pref::SelectedSkin.Get(); skin != ShownSkin) Wear(skin);
 }
 
 void DancePreviews::OnDisable() {
